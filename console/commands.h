@@ -1,0 +1,14 @@
+// One function per kelmux command; each returns the exit status (0 or -1).
+#pragma once
+
+#include "console/command_line.h"
+
+int info_command(const ConsoleSettings& settings);
+int convert_command(const ConsoleSettings& settings);
+int encode_command(const ConsoleSettings& settings);
+int mux_command(const ConsoleSettings& settings);
+int demux_command(const ConsoleSettings& settings);
+
+// For a command whose engine is not part of this build: says so on standard
+// error and fails.
+int command_not_built(const char* command);

@@ -1,0 +1,84 @@
+#include "console/console_sink.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/error_text.h"
+#include "engine/progress_sink.h"
+
+namespace {
+
+struct ConsoleProgress {
+  int level = 0;
+  std::uint32_t drawn = 0; // units of work already shown as asterisks
+  bool line_open = false;  // a line of asterisks waits for its end
+};
+
+ConsoleProgress& state() {
+  static ConsoleProgress s;
+  return s;
+}
+
+void to_stderr(const char* text) {
+  std::fflush(stdout);
+  std::fputs(text, stderr);
+}
+
+} // namespace
+
+void console_set_verbosity(int level) { state().level = level; }
+
+void begin_phase(const char* caption) {
+  ConsoleProgress& s = state();
+  s.drawn = 0;
+  if (s.level > 0) {
+    to_stderr(caption);
+    to_stderr("\n");
+  }
+}
+
+void show_progress(std::uint32_t current, std::uint32_t total) {
+  ConsoleProgress& s = state();
+  if (s.level == 0)
+    return;
+  // One asterisk per fiftieth of the total; below 50 units, one per unit.
+  std::uint32_t step = total / 50 > 0 ? total / 50 : 1;
+  while (current >= s.drawn && current - s.drawn >= step) {
+    to_stderr("*");
+    s.drawn += step;
+    s.line_open = true;
+  }
+}
+
+void end_phase() {
+  ConsoleProgress& s = state();
+  s.line_open = false;
+  if (s.level > 0)
+    to_stderr("\n");
+}
+
+EngineResult poll_abort() { return 0; }
+
+int is_verbose() { return state().level; }
+
+void print_message(const char* text) {
+  ConsoleProgress& s = state();
+  if (s.level < 1)
+    return;
+  if (s.line_open) {
+    std::fputs("\n", stdout);
+    s.line_open = false;
+  }
+  std::fputs(text, stdout);
+  std::fputs("\n", stdout);
+}
+
+void show_error(const char* text) {
+  error_text_append_line(text);
+  ConsoleProgress& s = state();
+  if (s.line_open) {
+    to_stderr("\n");
+    s.line_open = false;
+  }
+  to_stderr(error_text_take().c_str());
+}

@@ -1,0 +1,3 @@
+#include "console/command_line.h"
+
+int main(int argc, char** argv) { return kelmux_main(argc, argv); }

@@ -1,0 +1,51 @@
+// Binary file access of the engine. Every engine file goes through these
+// wrappers, which map the system's errors onto result codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/result.h"
+
+// An owned handle of one open file; made by open_read/open_write, freed by file_close.
+struct EngineFile {
+  int fd;
+};
+
+enum class SeekOrigin { start, current, end };
+
+// Opens an existing file for reading. *file is null on failure.
+EngineResult open_read(const char* path, EngineFile** file);
+// Opens for reading and writing, creating the file with read and write
+// permission (as the umask allows). overwrite truncates an existing file;
+// without it an existing file gives ERR_FILE_ALREADY_EXIST and stays untouched.
+EngineResult open_write(const char* path, int overwrite, EngineFile** file);
+// Reads up to size bytes. RESULT_END_OF_FILE when none could be read;
+// ERR_FILE_READ (count 0) on failure.
+EngineResult file_read(EngineFile* file, void* buffer, std::size_t size, std::size_t* count);
+// Writes size bytes; a short count is no error, callers compare it.
+// ERR_DISK_FULL when the device is full, ERR_FILE_WRITE otherwise (count 0).
+EngineResult file_write(EngineFile* file, const void* buffer, std::size_t size,
+                        std::size_t* count);
+EngineResult file_seek(EngineFile* file, std::int64_t offset, SeekOrigin origin);
+// position is 0 on failure.
+EngineResult file_tell(EngineFile* file, std::int64_t* position);
+// Closes the descriptor and frees the handle in every case; null is allowed.
+EngineResult file_close(EngineFile* file);
+
+// The result code for a system error number (errno).
+EngineResult map_system_error(int error);
+
+// Owning pointer for records that must close their file whatever happens.
+struct EngineFileCloser {
+  void operator()(EngineFile* file) const { file_close(file); }
+};
+using EngineFilePtr = std::unique_ptr<EngineFile, EngineFileCloser>;
+
+// Reads exactly size bytes unless the file ends first; count says how many came.
+EngineResult file_read_full(EngineFile* file, void* buffer, std::size_t size, std::size_t* count);
+// Writes all size bytes; a short write is ERR_FILE_WRITE.
+EngineResult file_write_all(EngineFile* file, const void* buffer, std::size_t size);
+// The length of the file; the position is left where it was.
+EngineResult file_length(EngineFile* file, std::int64_t* length);

@@ -1,0 +1,27 @@
+// The pending error text of a front end and the helpers that turn a negative
+// result into the lines the user sees.
+#pragma once
+
+#include <string>
+
+#include "engine/result.h"
+
+// At most this many characters are ever held; longer text is cut.
+inline constexpr std::size_t kErrorTextLimit = 4095;
+
+// Appends text and "\n" to the pending error text.
+void error_text_append_line(const char* text);
+// Returns the pending text and empties it.
+std::string error_text_take();
+// Empties the pending text.
+void error_text_clear();
+
+// code >= 0: empties the pending text; negative: show_error with its message.
+void report_result(EngineResult code);
+// code >= 0: empties the pending text; negative: appends "file name: <name>"
+// and then reports the code, so the name and the message stand on two lines.
+void report_file_result(const char* file_name, EngineResult code);
+
+// Appends text as a line, presents the whole pending text and empties it.
+// Supplied by the front end.
+void show_error(const char* text);

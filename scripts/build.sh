@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour into its own folder.
+#   scripts/build.sh release|sanitize|fuzz [targets...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+shift || true
+
+case "$flavour" in
+  release)  dir=build;          args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  sanitize) dir=build-sanitize; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMUX_SANITIZE=ON) ;;
+  fuzz)     dir=build-fuzz;     args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMUX_FUZZ=ON
+                                      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "usage: $0 release|sanitize|fuzz [targets...]" >&2; exit 2 ;;
+esac
+
+cmake -S "$root" -B "$root/$dir" -G Ninja "${args[@]}" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$root/$dir" --target "$@"
+else
+  cmake --build "$root/$dir"
+fi

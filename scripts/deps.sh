@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever the build, the tests and the benchmarks need
+# and this machine lacks. A stamp skips the check when the list is unchanged.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config           # build
+  libgtest-dev                               # tests
+  clang libclang-rt-14-dev                   # fuzzers and sanitizers under clang
+  ffmpeg sox                                 # test media and reference tools
+  hyperfine time                             # benchmarks
+  libpng-dev                                 # duvview's PNG output
+)
+
+stamp=/var/tmp/kelmux-deps-$(printf '%s\n' "${packages[@]}" | md5sum | cut -c1-12)
+[ -f "$stamp" ] && exit 0
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+touch "$stamp"

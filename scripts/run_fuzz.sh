@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang and runs each for a while.
+#   scripts/run_fuzz.sh [seconds per target] [target...]
+# Seeds come from fuzz/corpus/<target>/; new inputs go to a scratch corpus so
+# the committed seeds stay as they are. A crash fails the run and leaves its
+# input in build-fuzz/findings/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+shift || true
+
+bash "$root/scripts/build.sh" fuzz
+bin="$root/build-fuzz/fuzz"
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in "$root"/fuzz/*_fuzz.cpp; do
+    [ -e "$f" ] || continue
+    targets+=("$(basename "$f" .cpp)")
+  done
+fi
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz targets yet"
+  exit 0
+fi
+
+findings="$root/build-fuzz/findings"
+mkdir -p "$findings"
+for t in "${targets[@]}"; do
+  work=$(mktemp -d)
+  seeds=()
+  [ -d "$root/fuzz/corpus/$t" ] && seeds=("$root/fuzz/corpus/$t")
+  echo "-- $t (${seconds}s)"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$bin/$t" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$findings/$t-" -print_final_stats=0 \
+      "$work" "${seeds[@]}" >"$findings/$t.log" 2>&1; then
+    tail -n 40 "$findings/$t.log"
+    rm -rf "$work"
+    echo "fuzz target $t failed" >&2
+    exit 1
+  fi
+  grep -E '^(#[0-9]+ +DONE|Done)' "$findings/$t.log" | tail -n 1 || true
+  rm -rf "$work"
+done
+echo "all fuzz targets ran clean"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the suite, the same suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then every fuzz target briefly.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+bash "$root/scripts/deps.sh"
+
+echo "== test suite (g++, release)"
+bash "$root/scripts/build.sh" release
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+echo "== test suite (AddressSanitizer + UndefinedBehaviorSanitizer)"
+bash "$root/scripts/build.sh" sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+
+echo "== fuzz targets (clang, libFuzzer)"
+bash "$root/scripts/run_fuzz.sh" "${FUZZ_SECONDS:-10}"

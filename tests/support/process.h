@@ -1,0 +1,40 @@
+// Running programs from tests: the built kelmux, ffmpeg, sox and friends.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int status = -1; // the exit status 0..255; 128 + N when killed by signal N
+};
+
+// Runs argv[0] (searched in PATH) in cwd (empty: the current folder) with
+// extra NAME=VALUE environment entries; standard input is empty.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd = {},
+                          const std::vector<std::string>& env = {});
+
+// The kelmux program of this build.
+std::string kelmux_path();
+ProcessResult run_kelmux(const std::vector<std::string>& args, const std::string& cwd = {},
+                         const std::vector<std::string>& env = {});
+
+// One end-to-end case of the kelmux command line: files laid into a scratch
+// folder that is the working folder, the arguments, and what must come back.
+struct CliCase {
+  std::string name; // a test-name suffix: letters, digits, underscores
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> files; // name, content
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+
+// Runs the case and checks standard output, standard error and the status.
+void expect_cli_case(const CliCase& c);
+// gtest parameter names for CliCase tables.
+struct CliCaseName {
+  std::string operator()(const auto& info) const { return info.param.name; }
+};
