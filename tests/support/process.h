@@ -1,6 +1,7 @@
 // Running programs from tests: the built kelmux, ffmpeg, sox and friends.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct CliCase {
   std::string err;
   int status = 0;
 };
+
+// gtest prints a case by its name.
+inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs the case and checks standard output, standard error and the status.
 void expect_cli_case(const CliCase& c);
