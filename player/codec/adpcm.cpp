@@ -1,0 +1,245 @@
+#include "player/codec/adpcm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int kFilterCount = 5;
+constexpr std::size_t kStereoGroupBytes = 2 * kAdpcmBlockPcmBytes; // 28 frames
+
+// Decoder coefficients: c1 weighs the previous value, c2 the one before it.
+constexpr double kDecodeFilters[kFilterCount][2] = {
+    {0.0, 0.0}, {0.9375, 0.0}, {1.796875, -0.8125}, {1.53125, -0.859375}, {1.90625, -0.9375}};
+// Encoder coefficients, the decoder's with the opposite sign.
+constexpr double kEncodeFilters[kFilterCount][2] = {
+    {0.0, 0.0}, {-0.9375, 0.0}, {-1.796875, 0.8125}, {-1.53125, 0.859375}, {-1.90625, 0.9375}};
+
+constexpr double kClipHigh = 30719.0;
+constexpr double kClipLow = -30720.0;
+
+double clip_sample(std::int16_t sample) {
+  return std::clamp(static_cast<double>(sample), kClipLow, kClipHigh);
+}
+
+// Truncation toward zero; values beyond the 32-bit range saturate.
+std::int32_t truncate_to_int32(double value) {
+  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(std::clamp(value, kLow, kHigh));
+}
+
+// The code (-8..7) placed in the top bits of a 16-bit value, shifted right.
+int code_value(int code, int shift) {
+  auto top = static_cast<std::int16_t>(static_cast<std::uint16_t>(code << 12));
+  return top >> shift;
+}
+
+int block_code(const std::uint8_t *block, std::size_t k) {
+  int nibble = (block[2 + k / 2] >> (k % 2 == 0 ? 0 : 4)) & 0x0F;
+  return nibble >= 8 ? nibble - 16 : nibble;
+}
+
+// Decodes count blocks of one channel, counting blocks until the first terminator.
+std::size_t decode_half(const std::uint8_t *blocks, std::size_t count, AdpcmDecoderState *state,
+                        std::int16_t *output, std::size_t stride) {
+  std::size_t counted = 0;
+  bool terminated = false;
+  for (std::size_t j = 0; j < count; ++j) {
+    int got = adpcm_decode_block(blocks + kAdpcmBlockBytes * j, state,
+                                 output + kAdpcmBlockSamples * stride * j, stride);
+    if (got == 0)
+      terminated = true;
+    else if (!terminated)
+      ++counted;
+  }
+  return counted;
+}
+
+struct FilterChoice {
+  int filter;
+  double peak;
+};
+
+// Tries the filters in order on the clipped samples and keeps every residual.
+FilterChoice choose_filter(const double *x, const AdpcmEncoderState &state,
+                           double residual[kFilterCount][kAdpcmBlockSamples]) {
+  FilterChoice choice{0, 1e10};
+  for (int j = 0; j < kFilterCount; ++j) {
+    const double f0 = kEncodeFilters[j][0];
+    const double f1 = kEncodeFilters[j][1];
+    double s1 = state.a1;
+    double s2 = state.a2;
+    double peak = 0.0;
+    for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
+      const double s0 = x[k];
+      const double d = s0 + s1 * f0 + s2 * f1;
+      residual[j][k] = d;
+      if (std::fabs(d) > peak)
+        peak = std::fabs(d);
+      s2 = s1;
+      s1 = s0;
+    }
+    if (peak < choice.peak)
+      choice = {j, peak};
+    if (choice.peak <= 7.0) {
+      choice.filter = 0;
+      break;
+    }
+  }
+  return choice;
+}
+
+// The largest shift (at most 12) that keeps the peak within the codes.
+int choose_shift(double peak) {
+  const int m = truncate_to_int32(peak);
+  int mask = 0x4000;
+  int shift = 0;
+  while (shift < 12) {
+    if ((mask & (m + mask / 8)) != 0)
+      break;
+    ++shift;
+    mask /= 2;
+  }
+  return shift;
+}
+
+// Quantizes one residual with error feedback and gives its 4-bit code.
+int quantize(double residual, int filter, int shift, AdpcmEncoderState *state) {
+  const double f0 = kEncodeFilters[filter][0];
+  const double f1 = kEncodeFilters[filter][1];
+  const double s0 = residual + state->e1 * f0 + state->e2 * f1;
+  const std::int64_t t = truncate_to_int32(s0 * static_cast<double>(1 << shift));
+  std::int64_t q = (t + 0x800) & ~static_cast<std::int64_t>(0xFFF);
+  q = std::clamp<std::int64_t>(q, -32768, 32767);
+  const int code = (static_cast<std::uint16_t>(q) >> 12) & 0x0F;
+  const auto r = static_cast<std::int32_t>(q >> shift);
+  state->e2 = state->e1;
+  state->e1 = static_cast<double>(r) - s0;
+  return code;
+}
+
+// Encodes the samples of one channel out of a group of staged little-endian
+// PCM bytes; bytes past the staged ones count as zero.
+void encode_group(const std::uint8_t *staged, std::size_t staged_bytes, std::size_t channels,
+                  std::size_t channel, AdpcmEncoderState *state, std::uint8_t flag,
+                  std::uint8_t *output) {
+  std::uint8_t bytes[kStereoGroupBytes] = {};
+  std::memcpy(bytes, staged, std::min(staged_bytes, kAdpcmBlockPcmBytes * channels));
+  std::int16_t group[kAdpcmBlockSamples];
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
+    const std::uint8_t *at = bytes + 2 * (k * channels + channel);
+    group[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
+  }
+  adpcm_encode_block(group, 1, state, flag, output);
+}
+
+} // namespace
+
+const std::uint8_t adpcm_terminator_block[kAdpcmBlockBytes] = {
+    0x00, 0x07, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
+
+int adpcm_decode_block(const std::uint8_t *block, AdpcmDecoderState *state, std::int16_t *output,
+                       std::size_t stride) {
+  if (block[1] == ADPCM_FLAG_TERMINATOR)
+    return 0;
+  const int shift = block[0] & 0x0F;
+  const int filter = block[0] >> 4;
+  const double *c = kDecodeFilters[filter < kFilterCount ? filter : 0];
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
+    const double v =
+        (state->h2 * c[1] + state->h1 * c[0]) + code_value(block_code(block, k), shift);
+    const auto rounded = static_cast<std::int64_t>(v + 0.5);
+    output[k * stride] = static_cast<std::int16_t>(static_cast<std::uint16_t>(rounded));
+    state->h2 = state->h1;
+    state->h1 = v;
+  }
+  return static_cast<int>(kAdpcmBlockSamples);
+}
+
+std::size_t adpcm_decode_chunk(const std::uint8_t *chunk, std::size_t chunk_size, int channels,
+                               std::size_t interleave, AdpcmDecoderStates *states,
+                               std::int16_t *output) {
+  if (channels != 2)
+    return kAdpcmBlockPcmBytes *
+           decode_half(chunk, chunk_size / kAdpcmBlockBytes, &states->mono, output, 1);
+  const std::size_t blocks = interleave / kAdpcmBlockBytes;
+  const std::size_t left = decode_half(chunk, blocks, &states->left, output, 2);
+  const std::size_t right = decode_half(chunk + interleave, blocks, &states->right, output + 1, 2);
+  return kAdpcmBlockPcmBytes * (left + right);
+}
+
+void adpcm_encode_block(const std::int16_t *samples, std::size_t stride, AdpcmEncoderState *state,
+                        std::uint8_t flag, std::uint8_t *output) {
+  double x[kAdpcmBlockSamples];
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
+    x[k] = clip_sample(samples[k * stride]);
+  double residual[kFilterCount][kAdpcmBlockSamples];
+  const FilterChoice choice = choose_filter(x, *state, residual);
+  state->a1 = x[kAdpcmBlockSamples - 1];
+  state->a2 = x[kAdpcmBlockSamples - 2];
+  const int shift = choose_shift(choice.peak);
+
+  output[0] = static_cast<std::uint8_t>(choice.filter * 16 + shift);
+  output[1] = flag;
+  std::memset(output + 2, 0, kAdpcmBlockBytes - 2);
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
+    const int code = quantize(residual[choice.filter][k], choice.filter, shift, state);
+    output[2 + k / 2] |= static_cast<std::uint8_t>(code << (k % 2 == 0 ? 0 : 4));
+  }
+}
+
+int adpcm_pack_mono(const std::uint8_t *staged, std::size_t staged_bytes, AdpcmEncoderState *state,
+                    std::uint8_t *output, int extended_flagging, int *first_block_pending) {
+  if (staged_bytes == 0) {
+    std::memcpy(output, adpcm_terminator_block, kAdpcmBlockBytes);
+    return 1;
+  }
+  std::uint8_t flag = staged_bytes < kAdpcmBlockPcmBytes ? ADPCM_FLAG_END : 0;
+  if (extended_flagging && *first_block_pending) {
+    flag |= ADPCM_FLAG_START;
+    *first_block_pending = 0;
+  }
+  encode_group(staged, staged_bytes, 1, 0, state, flag, output);
+  return 0;
+}
+
+int adpcm_pack_stereo(const std::uint8_t *staged, std::size_t staged_bytes, std::size_t interleave,
+                      AdpcmEncoderStates *states, std::uint8_t *output, int extended_flagging,
+                      int *first_block_pending) {
+  std::uint8_t flag = extended_flagging ? ADPCM_FLAG_STEREO : 0;
+  int terminated = 0;
+  if (interleave < kAdpcmBlockBytes)
+    return 0;
+  std::size_t remaining = staged_bytes;
+  for (std::size_t j = 0; j < interleave / kAdpcmBlockBytes; ++j) {
+    std::uint8_t *left = output + kAdpcmBlockBytes * j;
+    std::uint8_t *right = left + interleave;
+    if (remaining > 0) {
+      const std::uint8_t *group = staged + kStereoGroupBytes * j;
+      const std::size_t group_bytes = std::min(remaining, kStereoGroupBytes);
+      if (group_bytes < kStereoGroupBytes)
+        flag = ADPCM_FLAG_END;
+      const bool first = extended_flagging && *first_block_pending;
+      if (first)
+        flag |= ADPCM_FLAG_START;
+      encode_group(group, group_bytes, 2, 0, &states->left, flag, left);
+      encode_group(group, group_bytes, 2, 1, &states->right, flag, right);
+      if (first) {
+        flag &= static_cast<std::uint8_t>(~ADPCM_FLAG_START);
+        *first_block_pending = 0;
+      }
+      remaining -= group_bytes;
+    } else if (terminated == 0) {
+      std::memcpy(left, adpcm_terminator_block, kAdpcmBlockBytes);
+      std::memcpy(right, adpcm_terminator_block, kAdpcmBlockBytes);
+      terminated = 1;
+    } else {
+      std::memset(left, 0, kAdpcmBlockBytes);
+      std::memset(right, 0, kAdpcmBlockBytes);
+    }
+  }
+  return terminated;
+}
