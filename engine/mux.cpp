@@ -1,0 +1,276 @@
+#include "engine/mux.h"
+
+#include <algorithm>
+
+#include "engine/mux_core.h"
+#include "engine/progress_sink.h"
+#include "engine/ps_syntax.h"
+#include "engine/record.h"
+#include "engine/temp_file.h"
+
+namespace {
+
+// Preset offsets of the picture index records before they are read.
+constexpr std::uint32_t kNoCurrentPicture = 0;
+constexpr std::uint32_t kNoSecondPicture = 65536;
+constexpr std::uint32_t kIndexExhausted = 0xFFFFFFFF;
+
+enum class InputKind { none, video, file, ads };
+
+InputKind input_kind(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+  if (is_video_stream_id(stream_id))
+    return InputKind::video;
+  if (stream_id != STREAM_PRIVATE_1)
+    return InputKind::none;
+  switch (sub_stream_id & SUBSTREAM_KIND_MASK) {
+  case SUBSTREAM_DUV:
+  case SUBSTREAM_DATA:
+    return InputKind::file;
+  case SUBSTREAM_PCM:
+  case SUBSTREAM_ADPCM:
+    return InputKind::ads;
+  default:
+    return InputKind::none;
+  }
+}
+
+void input_destroy(MuxInput *input) {
+  file_close(input->file);
+  ads_file_info_release(input->ads);
+  file_close(input->index.file);
+  temp_file_remove(input->index_path);
+  record_free(input);
+}
+
+// Opens a file to be carried as it is; size = its length.
+EngineResult open_plain(MuxInput *input) {
+  EngineResult r = open_read(input->path.c_str(), &input->file);
+  std::int64_t length = 0;
+  if (r == 0)
+    r = file_length(input->file, &length);
+  input->size = static_cast<std::uint32_t>(length);
+  return r;
+}
+
+EngineResult open_ads(MuxInput *input) {
+  EngineResult r = ads_read_header(input->path.c_str(), &input->ads);
+  if (r < 0)
+    return r;
+  input->rate = ads_byte_rate(input->ads);
+  input->size = static_cast<std::uint32_t>(kAdsHeaderSize) + input->ads->body_size;
+  return 0;
+}
+
+// Opens the picture index and reads its first two records.
+EngineResult open_index(MuxInput *input) {
+  PictureIndexReader &index = input->index;
+  index.current.offset = kNoCurrentPicture;
+  index.next.offset = kNoSecondPicture;
+  index.position = 0;
+  EngineResult r = open_read(input->index_path.c_str(), &index.file);
+  if (r == 0)
+    r = picture_index_read(index.file, &index.current);
+  if (r == 0)
+    r = picture_index_read(index.file, &index.next);
+  if (r < 0)
+    return r;
+  input->first_unit_size = index.next.offset;
+  return 0;
+}
+
+// Checks the video (writing its picture index to a fresh temporary file),
+// then opens the video and the index.
+EngineResult open_video(MuxInput *input) {
+  if (EngineResult r = temp_file_create(input->index_path, nullptr); r < 0)
+    return r;
+  VideoCheckReport report{};
+  EngineResult r = mpeg_video_check(input->path.c_str(), input->index_path.c_str(), &report);
+  if (r < 0) {
+    temp_file_remove(input->index_path);
+    return r;
+  }
+  input->rate = report.bit_rate;
+  input->buffer_size = report.vbv_buffer_size + kMuxVideoBufferMargin;
+  input->start_time = report.first_presentation_time;
+  r = open_plain(input);
+  return r < 0 ? r : open_index(input);
+}
+
+// Finds the picture whose start code lies first in the packet of count bytes
+// at the video position and gives the packet its time stamps.
+EngineResult stamp_video_packet(PictureIndexReader &index, MuxStreamState *stream,
+                                std::uint32_t count) {
+  const std::uint32_t position = index.position;
+  const PictureIndexRecord *picture = nullptr;
+  while (picture == nullptr) {
+    if (index.current.offset >= position) {
+      picture = &index.current;
+    } else if (index.next.offset > position) {
+      picture = &index.next;
+    } else {
+      index.current = index.next;
+      index.next.offset = kIndexExhausted;
+      EngineResult r = picture_index_read(index.file, &index.next);
+      if (r < 0)
+        return r;
+    }
+  }
+  if (picture->offset - position < count) {
+    stream->picture_pts = picture->presentation_time * kMuxClockRate;
+    stream->picture_dts = picture->decoding_time * kMuxClockRate;
+    stream->mode = stream->picture_pts != stream->picture_dts ? MUX_STAMP_PICTURE_PTS_DTS
+                                                              : MUX_STAMP_PICTURE_PTS;
+  } else {
+    stream->mode = MUX_STAMP_NONE;
+  }
+  index.position += count;
+  return 0;
+}
+
+MuxInput *find_input(const MuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+  for (MuxInput *input : job->inputs)
+    if (input->stream_id == stream_id && input->sub_stream_id == sub_stream_id)
+      return input;
+  return nullptr;
+}
+
+// The core's read callback: the next bytes of the stream's input.
+EngineResult read_input(void *user, MuxStreamState *stream, PesHeader *, std::uint8_t *payload,
+                        std::uint32_t capacity, std::uint32_t *count) {
+  auto *job = static_cast<MuxJob *>(user);
+  *count = 0;
+  MuxInput *input = find_input(job, stream->settings.stream_id, stream->settings.sub_stream_id);
+  if (input == nullptr)
+    return ERR_INVALID_PARAMETER;
+  InputKind kind = input_kind(input->stream_id, input->sub_stream_id);
+  EngineFile *file = kind == InputKind::ads ? input->ads->file : input->file;
+  if (kind == InputKind::none || file == nullptr)
+    return ERR_INVALID_PARAMETER;
+
+  std::uint32_t wanted = std::min(capacity, input->size - std::min(input->size, input->consumed));
+  std::size_t got = 0;
+  EngineResult r = file_read_full(file, payload, wanted, &got);
+  if (r < 0)
+    return r;
+  auto n = static_cast<std::uint32_t>(got);
+  if (kind == InputKind::video && (r = stamp_video_packet(input->index, stream, n)) < 0)
+    return r;
+  *count = n;
+  input->consumed += n;
+  job->done_size += n;
+  show_progress(job->done_size, job->total_size);
+  if (r = poll_abort(); r < 0)
+    return r;
+  // An input that ends before its size is finished too.
+  return input->consumed >= input->size || n < wanted ? 1 : 0;
+}
+
+std::uint32_t or_default(std::uint32_t value, std::uint32_t other, std::uint32_t fallback) {
+  return value != 0 && other != 0 ? value : fallback;
+}
+
+EngineResult add_core_streams(MuxCore *core, const MuxJob *job) {
+  for (const MuxInput *input : job->inputs) {
+    MuxStreamSettings s{};
+    s.size = kMuxStreamSettingsSize;
+    s.stream_id = input->stream_id;
+    s.sub_stream_id = input->sub_stream_id;
+    s.min_packet_size =
+        or_default(input->min_packet_size, input->max_packet_size, kMuxDefaultMinPacketSize);
+    s.max_packet_size =
+        or_default(input->max_packet_size, input->min_packet_size, kMuxDefaultMaxPacketSize);
+    s.rate = input->rate;
+    s.first_unit_size = input->first_unit_size;
+    s.start_time = input->start_time;
+    s.buffer_size = input->buffer_size;
+    if (EngineResult r = mux_core_add_stream(core, &s); r < 0)
+      return r;
+  }
+  return 0;
+}
+
+EngineResult run_core(MuxJob *job, const char *output_path, int overwrite) {
+  MuxCoreConfig config{};
+  config.size = kMuxCoreConfigSize;
+  config.user = job;
+  config.read = read_input;
+  config.min_pack_size = or_default(job->min_pack_size, job->max_pack_size, kMuxDefaultPackSize);
+  config.max_pack_size = or_default(job->max_pack_size, job->min_pack_size, kMuxDefaultPackSize);
+  config.rate = job->rate;
+  MuxCore *core = nullptr;
+  EngineResult r = mux_core_open(output_path, overwrite, &config, &core);
+  if (r == 0)
+    r = add_core_streams(core, job);
+  if (r == 0) {
+    begin_phase("start mux...");
+    r = mux_core_run(core);
+  }
+  end_phase();
+  EngineResult closed = mux_core_close(core);
+  return r < 0 ? r : closed;
+}
+
+} // namespace
+
+EngineResult mux_job_create(MuxJob **job) { return record_create(job); }
+
+void mux_job_destroy(MuxJob *job) {
+  if (job == nullptr)
+    return;
+  for (MuxInput *input : job->inputs)
+    input_destroy(input);
+  record_free(job);
+}
+
+EngineResult mux_job_add_stream(MuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
+                                MuxInput **input) {
+  *input = nullptr;
+  if (find_input(job, stream_id, sub_stream_id) != nullptr)
+    return MUX_DUPLICATE_STREAM;
+  MuxInput *created = nullptr;
+  if (EngineResult r = record_create(&created); r < 0)
+    return r;
+  created->stream_id = stream_id;
+  created->sub_stream_id = sub_stream_id;
+  EngineResult r = guard_allocation([&] {
+    job->inputs.push_back(created);
+    return 0;
+  });
+  if (r < 0) {
+    record_free(created);
+    return r;
+  }
+  *input = created;
+  return 0;
+}
+
+EngineResult mux_input_open(MuxInput *input, const char *path) {
+  InputKind kind = input_kind(input->stream_id, input->sub_stream_id);
+  if (kind == InputKind::none)
+    return ERR_INVALID_PARAMETER;
+  EngineResult r = guard_allocation([&] {
+    input->path = path;
+    return 0;
+  });
+  if (r < 0)
+    return r;
+  switch (kind) {
+  case InputKind::video:
+    return open_video(input);
+  case InputKind::ads:
+    return open_ads(input);
+  default:
+    return open_plain(input);
+  }
+}
+
+EngineResult mux_run(MuxJob *job, const char *output_path, int overwrite) {
+  if (job->rate == 0)
+    for (const MuxInput *input : job->inputs)
+      job->rate += input->rate;
+  job->total_size = 0;
+  job->done_size = 0;
+  for (const MuxInput *input : job->inputs)
+    job->total_size += input->size;
+  return run_core(job, output_path, overwrite);
+}
