@@ -1,0 +1,34 @@
+#include "engine/info/duv_header.h"
+
+#include "engine/video/duv_format.h"
+
+EngineResult duv_read_header(const char *path, DuvFileInfo **info) {
+  *info = nullptr;
+  DuvFileInfoPtr made(record_new<DuvFileInfo>());
+  if (made == nullptr)
+    return ERR_OUT_OF_MEMORY;
+  EngineFile *file = nullptr;
+  EngineResult result = open_read(path, &file);
+  made->file.reset(file);
+  if (result < 0)
+    return result;
+  DuvHeaderBytes bytes{};
+  std::size_t got = 0;
+  result = file_read_full(file, bytes.data(), bytes.size(), &got);
+  if (result < 0)
+    return result;
+  DuvHeader header{};
+  if (got < bytes.size() || !duv_header_unpack(bytes.data(), &header))
+    return ERR_INVALID_DUV_FILE;
+  result = file_seek(file, 0, SeekOrigin::start);
+  if (result < 0)
+    return result;
+  made->size = header.size;
+  made->width = header.width;
+  made->height = header.height;
+  made->frame_count = header.frame_count;
+  *info = made.release();
+  return 0;
+}
+
+void duv_info_release(DuvFileInfo *info) { record_free(info); }
