@@ -1,0 +1,205 @@
+#include "engine/zms_reader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/engine_file.h"
+#include "engine/progress_sink.h"
+#include "engine/record.h"
+
+namespace {
+
+// Headers are parsed over at most this many bytes ahead.
+constexpr std::size_t kPeekSize = 256;
+// Room for the largest PES packet (6 + 65535 bytes) and more, so a packet is
+// always handed over in one piece straight from the window.
+constexpr std::size_t kWindowSize = 256 * 1024;
+
+struct Bytes {
+  const std::uint8_t *data;
+  std::size_t size;
+};
+
+} // namespace
+
+struct ZmsReader {
+  ZmsReaderConfig config;
+  EngineFilePtr file;
+  std::int64_t size;
+  unsigned progress_shift; // progress counts are file offsets shifted to fit 32 bits
+  std::vector<std::uint8_t> window;
+  std::int64_t window_offset; // file offset of window[0]
+  std::size_t begin;          // first unread byte in the window
+  std::size_t end;            // end of the bytes read into the window
+  bool at_end;                // the file gave no more bytes
+};
+
+namespace {
+
+std::int64_t position(const ZmsReader *r) {
+  return r->window_offset + static_cast<std::int64_t>(r->begin);
+}
+
+void show(const ZmsReader *r, std::int64_t current) {
+  show_progress(static_cast<std::uint32_t>(current >> r->progress_shift),
+                static_cast<std::uint32_t>(r->size >> r->progress_shift));
+}
+
+// Makes at least want unread bytes ready in the window unless the file ends
+// first; *ready says how many there are.
+EngineResult fill(ZmsReader *r, std::size_t want, Bytes *ready) {
+  if (r->end - r->begin < want && !r->at_end) {
+    if (r->begin + want > r->window.size()) {
+      std::memmove(r->window.data(), r->window.data() + r->begin, r->end - r->begin);
+      r->window_offset += static_cast<std::int64_t>(r->begin);
+      r->end -= r->begin;
+      r->begin = 0;
+    }
+    while (r->end - r->begin < want) {
+      std::size_t count = 0;
+      EngineResult result =
+          file_read(r->file.get(), r->window.data() + r->end, r->window.size() - r->end, &count);
+      if (result < 0)
+        return result;
+      if (result == RESULT_END_OF_FILE) {
+        r->at_end = true;
+        break;
+      }
+      r->end += count;
+    }
+  }
+  std::size_t available = r->end - r->begin;
+  *ready = {r->window.data() + r->begin, available < want ? available : want};
+  return 0;
+}
+
+// Up to kPeekSize bytes ahead, not consumed; RESULT_END_OF_FILE when fewer
+// than a start code's 4 bytes are left.
+EngineResult peek(ZmsReader *r, Bytes *ahead) {
+  EngineResult result = fill(r, kPeekSize, ahead);
+  return result == 0 && ahead->size < 4 ? RESULT_END_OF_FILE : result;
+}
+
+// Consumes count bytes (fewer when the file ends first).
+EngineResult consume(ZmsReader *r, std::size_t count, Bytes *taken) {
+  EngineResult result = fill(r, count, taken);
+  if (result == 0)
+    r->begin += taken->size;
+  return result;
+}
+
+// A packet of a stream without header extension: read over by its length
+// however long it is. Counted (payload length 0) unless it is padding.
+EngineResult pass_over_packet(ZmsReader *r, const Bytes &ahead) {
+  PesHeader header{};
+  header.stream_id = ahead.data[3];
+  header.pes_packet_length = read_be16(ahead.data + 4);
+  Bytes taken;
+  EngineResult result = consume(r, 6 + std::size_t{header.pes_packet_length}, &taken);
+  if (result < 0 || header.stream_id == STREAM_PADDING)
+    return result;
+  return r->config.on_pes(r->config.user, &header, taken.data, 0);
+}
+
+EngineResult read_packet(ZmsReader *r, const Bytes &ahead) {
+  PesHeader header;
+  std::size_t header_length = 0;
+  EngineResult result = parse_pes_header(ahead.data, ahead.size, &header, &header_length);
+  if (result < 0)
+    return result;
+  std::size_t packet_length = 6 + std::size_t{header.pes_packet_length};
+  if (header_length > packet_length)
+    return ERR_PS_PES_START;
+  Bytes packet;
+  result = consume(r, packet_length, &packet);
+  if (result < 0)
+    return result;
+  // A file cut inside the payload hands over what is there.
+  return r->config.on_pes(r->config.user, &header, packet.data + header_length,
+                          static_cast<std::uint32_t>(packet.size - header_length));
+}
+
+bool is_passed_over(const Bytes &ahead) {
+  return ahead.size >= 6 && read_be32(ahead.data) >> 8 == kPacketStartCodePrefix &&
+         stream_has_no_header_extension(ahead.data[3]);
+}
+
+// The packets of one pack: 0 at the next pack or end code, RESULT_END_OF_FILE
+// when the file ends, or a failure.
+EngineResult read_packets(ZmsReader *r) {
+  for (;;) {
+    Bytes ahead;
+    EngineResult result = peek(r, &ahead);
+    if (result != 0)
+      return result;
+    std::uint32_t code = read_be32(ahead.data);
+    if (code == kProgramEndCode || code == kPackStartCode)
+      return 0;
+    result = is_passed_over(ahead) ? pass_over_packet(r, ahead) : read_packet(r, ahead);
+    if (result < 0)
+      return result;
+  }
+}
+
+EngineResult read_packs(ZmsReader *r) {
+  for (;;) {
+    std::int64_t noted = position(r);
+    Bytes ahead;
+    EngineResult result = peek(r, &ahead);
+    if (result != 0)
+      return result;
+    if (read_be32(ahead.data) == kProgramEndCode) {
+      show(r, r->size);
+      return 0;
+    }
+    PackHeader pack;
+    std::size_t pack_length = 0;
+    if ((result = parse_pack_header(ahead.data, ahead.size, &pack, &pack_length)) < 0)
+      return result;
+    Bytes taken;
+    if ((result = consume(r, pack_length, &taken)) < 0)
+      return result;
+    if ((result = r->config.on_pack(r->config.user, &pack)) < 0)
+      return result;
+    if ((result = read_packets(r)) != 0)
+      return result;
+    show(r, noted);
+  }
+}
+
+} // namespace
+
+EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, ZmsReader **reader) {
+  *reader = nullptr;
+  if (config->size != sizeof(ZmsReaderConfig))
+    return ERR_INVALID_PARAMETER;
+  RecordPtr<ZmsReader, zms_reader_close> r(record_new<ZmsReader>());
+  if (!r)
+    return ERR_OUT_OF_MEMORY;
+  r->config = *config;
+  EngineResult result = guard_allocation([&] {
+    r->window.resize(kWindowSize);
+    return 0;
+  });
+  EngineFile *file = nullptr;
+  if (result == 0)
+    result = open_read(path, &file);
+  r->file.reset(file);
+  if (result == 0)
+    result = file_length(file, &r->size);
+  if (result < 0)
+    return result;
+  while ((r->size >> r->progress_shift) > UINT32_MAX)
+    ++r->progress_shift;
+  *reader = r.release();
+  return 0;
+}
+
+EngineResult zms_reader_run(ZmsReader *reader) {
+  begin_phase("demux zms file...");
+  EngineResult result = read_packs(reader);
+  end_phase();
+  return result;
+}
+
+void zms_reader_close(ZmsReader *reader) { record_free(reader); }

@@ -1,0 +1,39 @@
+// The ZMS reader: walks a program stream file pack by pack and packet by
+// packet and calls back per pack and per PES packet. It streams the file
+// through a fixed window, so memory stays small whatever the file's size.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ps_syntax.h"
+#include "engine/result.h"
+
+struct ZmsReader;
+
+// Called per pack with its header (and system header). A negative result
+// stops the run with that code.
+using ZmsPackCallback = EngineResult (*)(void *user, const PackHeader *pack);
+// Called per PES packet (padding excluded) with its header and the payload
+// after it (after the sub-stream id for stream id 0xBD). Packets of the ids
+// without header extension come with a payload of length 0.
+using ZmsPesCallback = EngineResult (*)(void *user, const PesHeader *header,
+                                        const std::uint8_t *payload, std::uint32_t length);
+
+struct ZmsReaderConfig {
+  std::uint32_t size; // sizeof(ZmsReaderConfig), checked by zms_reader_open
+  void *user;         // passed back to both callbacks
+  ZmsPesCallback on_pes;
+  ZmsPackCallback on_pack;
+};
+
+// Checks the config's size (ERR_INVALID_PARAMETER), opens the file and takes
+// its size as the progress total.
+EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, ZmsReader **reader);
+// Reads the whole stream inside one progress phase ("demux zms file...").
+// 0 at the program end code; RESULT_END_OF_FILE when the file ends without
+// it; else the first failure (of the syntax, a read or a callback). There is
+// no resynchronisation: what lies where a pack or packet must start decides.
+// A PES header longer than its packet is ERR_PS_PES_START.
+EngineResult zms_reader_run(ZmsReader *reader);
+// Closes the file and frees the reader; null is allowed.
+void zms_reader_close(ZmsReader *reader);
