@@ -1,0 +1,84 @@
+// A most-significant-bit-first reader over input that arrives in chunks.
+// A step that lacks data carries the unread rest of the chunk over into a
+// small owned buffer and fails; when the next chunk arrives the input reads
+// on seamlessly as the carried bytes followed by the new chunk, so every
+// reading step can be repeated exactly where it stopped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/result.h"
+
+// Outcome of a resumable reading step: complete, or suspended because the
+// input ran out (the rest is carried over) or an error is in the result.
+enum ParseOutcome : int { kParseComplete = 0, kParseSuspended = 1 };
+
+struct ChunkBitReader {
+  std::vector<std::uint8_t> carry;     // bytes left over from earlier chunks
+  std::uint64_t carry_bit = 0;         // index of the next unread bit of carry
+  const std::uint8_t *chunk = nullptr; // the caller's chunk, during one feed only
+  std::uint32_t chunk_size = 0;
+  std::uint64_t chunk_bit = 0; // index of the next unread bit of the chunk
+  int peek_width = 0;          // the last successful peek (0: none)
+  std::uint32_t peek_value = 0;
+  EngineResult result = 0; // the first error recorded while parsing
+};
+
+inline constexpr std::size_t kCarryInitialCapacity = 1024;
+
+// Gives the carry buffer its initial capacity: 0 or ERR_OUT_OF_MEMORY.
+EngineResult chunk_reader_init(ChunkBitReader *r);
+// Makes bytes the current chunk (read after any carried bytes); clears the result.
+void chunk_reader_begin(ChunkBitReader *r, const std::uint8_t *bytes, std::uint32_t count);
+// Records an error unless one is recorded already.
+void chunk_reader_fail(ChunkBitReader *r, EngineResult code);
+
+// Moves the unread rest of the chunk into the carry buffer and marks the
+// chunk consumed (ERR_OUT_OF_MEMORY is recorded when the buffer cannot grow).
+void chunk_reader_carry_over(ChunkBitReader *r);
+
+// Unread bits in carry and chunk together, at most limit.
+std::uint32_t chunk_reader_available(const ChunkBitReader *r, std::uint32_t limit);
+// True while carried bytes are still unread (all input of earlier chunks
+// that was never consumed).
+bool chunk_reader_holds_input(const ChunkBitReader *r);
+
+// The next n (1..32) bits without consuming them. Fails (after carrying
+// over) when fewer remain; nothing moves.
+bool chunk_reader_peek(ChunkBitReader *r, int n, std::uint32_t *value);
+// Reads and consumes n (1..32) bits; on lack of data carries over, fails,
+// and nothing moves.
+bool chunk_reader_read(ChunkBitReader *r, int n, std::uint32_t *value);
+// Consumes the bits of the last successful peek.
+void chunk_reader_commit(ChunkBitReader *r);
+// Consumes n bits known to be there (after a peek or window of at least n).
+void chunk_reader_skip(ChunkBitReader *r, int n);
+// The next bits, at most n (1..32), first bit in bit 31 and zeros after the
+// real ones; returns how many are real. Nothing moves and nothing is carried
+// over: a caller that must wait for more calls chunk_reader_carry_over.
+int chunk_reader_window(ChunkBitReader *r, int n, std::uint32_t *window);
+// Reads the bits up to the next byte boundary.
+ParseOutcome chunk_reader_align(ChunkBitReader *r);
+// Aligns, then skips bytes until the next bits are the prefix 0x000001,
+// which stays unread.
+ParseOutcome chunk_reader_next_start_code(ChunkBitReader *r);
+
+// Direct access for hot loops: when no carried bits are pending, the chunk
+// and the bit index in it; else null.
+inline const std::uint8_t *chunk_reader_direct(const ChunkBitReader *r) {
+  return r->carry_bit == r->carry.size() * 8 ? r->chunk : nullptr;
+}
+// After a hot loop consumed bits of the chunk directly: the new bit index.
+inline void chunk_reader_set_direct_position(ChunkBitReader *r, std::uint64_t chunk_bit) {
+  r->chunk_bit = chunk_bit;
+  r->peek_width = 0;
+}
+
+// The 8 bytes at p as a big-endian number.
+inline std::uint64_t load_be64(const std::uint8_t *p) {
+  std::uint64_t v = 0;
+  __builtin_memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}

@@ -1,0 +1,884 @@
+#include "engine/video/duv_transcoder.h"
+
+#include <bit>
+
+#include "engine/record.h"
+#include "engine/video/mpeg_video_headers.h"
+#include "engine/video/vlc_tables.h"
+
+namespace {
+
+inline constexpr std::uint32_t kPieceSize = 1024;
+
+// Output bits gathered MSB first into 1,024-byte pieces for the sink.
+struct DuvWriter {
+  std::uint8_t buffer[kPieceSize];
+  std::uint32_t held;
+  std::uint64_t pending;      // the low pending_bits bits are not stored yet
+  int pending_bits;           // below 32 between calls
+  std::uint64_t bits_written; // every bit put, padding of alignments included
+};
+
+// Places of the resumable steps.
+enum SequenceState : std::uint16_t {
+  kFindStart,          // S0
+  kSequenceHeader,     // S1
+  kKindOfStream,       // S2
+  kSequenceExtension,  // S3
+  kSequenceExtensions, // S4
+  kPictureOrGroup,     // S5
+  kGroupHeader,        // S6
+  kGroupExtensions,    // S7
+  kPictureHeader,      // S8
+  kPictureCoding,      // S9
+  kPictureExtensions,  // S10
+  kPictureData,        // S11
+  kAfterPicture,       // S12
+  kRepeatedHeader,     // S13
+  kRepeatedExtension,  // S14
+  kEndOrMore,          // S15
+  kSequenceEnd,        // S16
+  kMpeg1Defaults,      // M0
+  kMpeg1Next,          // M1
+  kMpeg1PictureHeader,
+  kMpeg1UserData,
+  kMpeg1SequenceHeader,
+  kMpeg1GroupHeader,
+  kMpeg1PictureData,
+};
+
+enum PictureState : std::uint16_t { kPictureStart, kSlice, kAfterSlice, kPictureEnd };
+
+enum SliceState : std::uint16_t {
+  kSliceCode,
+  kSliceQuantiser,
+  kSliceFlag,
+  kIntraSliceFlag,
+  kIntraSlice,
+  kReservedBits,
+  kExtraFlag,
+  kExtraInformation,
+  kClosingBit,
+  kMacroblock,
+  kMoreMacroblocks,
+  kSliceEnd,
+};
+
+enum MacroblockState : std::uint16_t {
+  kStuffing,
+  kEscape,
+  kIncrement,
+  kType,
+  kDctType,
+  kQuantiser,
+  kMotionVectors,
+  kBlocks,
+};
+
+enum MotionState : std::uint16_t { kFieldSelect, kMotionCode, kMotionResidual, kMarker };
+
+enum BlockState : std::uint16_t { kDcSize, kDcDifferential, kCoefficients };
+
+} // namespace
+
+struct DuvTranscoder {
+  MpegHeaderReader mpeg; // bit reader, header values and header parser cursors
+  DuvSink sink;
+  void *sink_user;
+  SequenceState sequence;
+  PictureState picture;
+  SliceState slice;
+  MacroblockState macroblock;
+  MotionState motion;
+  BlockState block;
+  bool first_macroblock_of_frame;
+  bool first_macroblock_of_slice;
+  bool rebase[3];
+  bool forced_quantiser;
+  int macroblock_type;
+  std::uint32_t slice_quantiser;
+  std::int32_t dc_predictor[3];
+  int block_count;
+  int block_index;
+  int motion_component;
+  int motion_code;
+  std::uint32_t dc_size;
+  std::uint32_t slices_in_picture;
+  std::uint32_t pictures;
+  DuvWriter writer;
+};
+
+namespace {
+
+// --- writer -----------------------------------------------------------------
+
+void pass_piece(DuvTranscoder *t, std::uint32_t count) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  if (r->result == 0) {
+    const EngineResult written = t->sink(t->sink_user, t->writer.buffer, count);
+    if (written < 0)
+      chunk_reader_fail(r, written);
+  }
+  t->writer.held = 0;
+}
+
+void store_byte(DuvTranscoder *t, std::uint8_t byte) {
+  DuvWriter &w = t->writer;
+  w.buffer[w.held % kPieceSize] = byte; // held stays below kPieceSize
+  if (++w.held == kPieceSize)
+    pass_piece(t, kPieceSize);
+}
+
+void store_word(DuvTranscoder *t, std::uint32_t word) {
+  DuvWriter &w = t->writer;
+  if (w.held + 4 > kPieceSize) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      store_byte(t, static_cast<std::uint8_t>(word >> shift));
+    return;
+  }
+  word = __builtin_bswap32(word);
+  __builtin_memcpy(w.buffer + w.held, &word, 4);
+  w.held += 4;
+  if (w.held == kPieceSize)
+    pass_piece(t, kPieceSize);
+}
+
+// Appends the n (0..32) low bits of value, most significant first.
+inline void put_bits(DuvTranscoder *t, std::uint32_t value, int n) {
+  DuvWriter &w = t->writer;
+  w.pending = (w.pending << n) | value;
+  w.pending_bits += n;
+  w.bits_written += static_cast<std::uint64_t>(n);
+  if (w.pending_bits >= 32) {
+    w.pending_bits -= 32;
+    store_word(t, static_cast<std::uint32_t>(w.pending >> w.pending_bits));
+  }
+}
+
+void put_code(DuvTranscoder *t, VlcCode c) { put_bits(t, c.code, c.length); }
+
+// Zero bits up to a byte boundary (counted), then every whole byte stored.
+void align_output(DuvTranscoder *t) {
+  DuvWriter &w = t->writer;
+  put_bits(t, 0, (8 - (w.pending_bits & 7)) & 7);
+  while (w.pending_bits >= 8) {
+    w.pending_bits -= 8;
+    store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
+  }
+}
+
+void put_end_code(DuvTranscoder *t, std::uint32_t code) {
+  align_output(t);
+  put_bits(t, code, 32);
+}
+
+// Stores a partly filled byte (its padding is not counted) and passes
+// whatever the buffer holds.
+void flush_output(DuvTranscoder *t) {
+  DuvWriter &w = t->writer;
+  if (w.pending_bits & 7) {
+    const int pad = 8 - (w.pending_bits & 7);
+    w.pending <<= pad;
+    w.pending_bits += pad;
+  }
+  while (w.pending_bits >= 8) {
+    w.pending_bits -= 8;
+    store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
+  }
+  if (w.held > 0)
+    pass_piece(t, w.held);
+}
+
+// --- reading helpers ----------------------------------------------------------
+
+// Outcome of reading one variable-length code.
+enum class Vlc { found, none, wait };
+
+// Looks a code up on the next bits (at most max_bits): found (consumed, its
+// bits in *bits), none (max_bits real bits and no code: nothing read) or
+// wait (too few bits to decide; carried over).
+template <class Lookup>
+Vlc read_vlc(ChunkBitReader *r, int max_bits, Lookup lookup, VlcMatch *match, std::uint32_t *bits) {
+  std::uint32_t window;
+  const int real = chunk_reader_window(r, max_bits, &window);
+  *match = lookup(window);
+  if (match->length != 0 && match->length <= real) {
+    chunk_reader_skip(r, match->length);
+    *bits = window >> (32 - match->length);
+    return Vlc::found;
+  }
+  if (real == max_bits)
+    return Vlc::none;
+  chunk_reader_carry_over(r);
+  return Vlc::wait;
+}
+
+bool peek_code(ChunkBitReader *r, std::uint32_t *code) { return chunk_reader_peek(r, 32, code); }
+
+// --- block ----------------------------------------------------------------------
+
+int component_of(int block_index) { return block_index < 4 ? 0 : 1 + (block_index % 2); }
+
+// Writes the DC difference e as dct_dc_size and dct_dc_differential.
+void put_dc(DuvTranscoder *t, int component, std::int32_t e) {
+  const std::uint32_t magnitude = static_cast<std::uint32_t>(e < 0 ? -e : e);
+  const int size = std::bit_width(magnitude);
+  put_code(t, vlc_dct_dc_size_code(component, size));
+  if (size != 0)
+    put_bits(t, static_cast<std::uint32_t>(e > 0 ? e : e + (1 << size) - 1), size);
+}
+
+void transcode_dc(DuvTranscoder *t, int component, std::uint32_t size, std::uint32_t field) {
+  std::int32_t d = 0;
+  if (size != 0)
+    d = (field >> (size - 1)) != 0 ? static_cast<std::int32_t>(field)
+                                   : static_cast<std::int32_t>(field) - ((1 << size) - 1);
+  const int precision = static_cast<int>(t->mpeg.video.intra_dc_precision);
+  std::int32_t value;
+  if (t->rebase[component]) {
+    value = (128 << precision) + d;
+    t->rebase[component] = false;
+  } else {
+    value = t->dc_predictor[component] + d;
+  }
+  const std::int32_t largest = (1 << (8 + precision)) - 1;
+  value = value < 0 ? 0 : (value > largest ? largest : value);
+  put_dc(t, component, value - t->dc_predictor[component]);
+  t->dc_predictor[component] = value;
+}
+
+// Length of an escape whose leading bits are in the left-aligned window.
+int escape_length(bool mpeg1, std::uint32_t window) {
+  if (!mpeg1)
+    return 24;
+  const std::uint32_t level = (window >> 12) & 0xFF;
+  return (level & 0x7F) == 0 ? 28 : 20;
+}
+
+enum class Coefficients { end_of_block, more, error };
+
+// Copies coefficient codes straight out of the chunk while at least eight
+// bytes remain there; stops at end_of_block, a bad code, or near the end.
+Coefficients copy_coefficients_in_place(DuvTranscoder *t, DctTable table) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  const std::uint8_t *chunk = chunk_reader_direct(r);
+  if (chunk == nullptr || r->chunk_size < 8)
+    return Coefficients::more;
+  const bool mpeg1 = t->mpeg.video.mpeg1 != 0;
+  const std::uint64_t last_byte = r->chunk_size - 8;
+  std::uint64_t bit = r->chunk_bit;
+  Coefficients outcome = Coefficients::more;
+  while ((bit >> 3) <= last_byte) {
+    const std::uint32_t window =
+        static_cast<std::uint32_t>((load_be64(chunk + (bit >> 3)) << (bit & 7)) >> 32);
+    const DctMatch m = vlc_dct_coefficient(table, window);
+    int n;
+    if (m.kind == DctCodeKind::coefficient) {
+      n = m.length + 1;
+    } else if (m.kind == DctCodeKind::escape) {
+      n = escape_length(mpeg1, window);
+    } else if (m.kind == DctCodeKind::end_of_block) {
+      n = m.length;
+      outcome = Coefficients::end_of_block;
+    } else {
+      outcome = Coefficients::error;
+      break;
+    }
+    put_bits(t, window >> (32 - n), n);
+    bit += static_cast<std::uint64_t>(n);
+    if (outcome == Coefficients::end_of_block)
+      break;
+  }
+  chunk_reader_set_direct_position(r, bit);
+  return outcome;
+}
+
+// One coefficient code through the resumable reader.
+Coefficients copy_one_coefficient(DuvTranscoder *t, DctTable table, bool *wait) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  const VlcCode end = vlc_dct_end_of_block(table);
+  std::uint32_t bits;
+  *wait = true;
+  if (!chunk_reader_peek(r, end.length, &bits))
+    return Coefficients::more;
+  if (bits == end.code) {
+    chunk_reader_commit(r);
+    put_code(t, end);
+    *wait = false;
+    return Coefficients::end_of_block;
+  }
+  if (!chunk_reader_peek(r, kDctCoefficientMaxBits + 1, &bits))
+    return Coefficients::more;
+  const DctMatch m = vlc_dct_coefficient(table, bits << (31 - kDctCoefficientMaxBits));
+  if (m.kind == DctCodeKind::coefficient) {
+    const int n = m.length + 1;
+    chunk_reader_skip(r, n);
+    put_bits(t, bits >> (kDctCoefficientMaxBits + 1 - n), n);
+    *wait = false;
+    return Coefficients::more;
+  }
+  const bool mpeg1 = t->mpeg.video.mpeg1 != 0;
+  const int peek = mpeg1 ? 28 : 24;
+  if (!chunk_reader_peek(r, peek, &bits))
+    return Coefficients::more;
+  *wait = false;
+  if ((bits >> (peek - 6)) != kDctEscape.code)
+    return Coefficients::error;
+  const int n = escape_length(mpeg1, bits << (32 - peek));
+  chunk_reader_skip(r, n);
+  put_bits(t, bits >> (peek - n), n);
+  return Coefficients::more;
+}
+
+bool copy_coefficients(DuvTranscoder *t) {
+  const DctTable table = t->mpeg.video.intra_vlc_format != 0 ? DctTable::one : DctTable::zero;
+  for (;;) {
+    Coefficients c = copy_coefficients_in_place(t, table);
+    bool wait = false;
+    if (c == Coefficients::more)
+      c = copy_one_coefficient(t, table, &wait);
+    if (c == Coefficients::end_of_block)
+      return true;
+    if (c == Coefficients::error) {
+      chunk_reader_fail(&t->mpeg.bits, ERR_INVALID_VIDEO_STREAM);
+      return false;
+    }
+    if (wait)
+      return false;
+  }
+}
+
+bool transcode_block(DuvTranscoder *t) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  const int component = component_of(t->block_index);
+  for (;;) {
+    switch (t->block) {
+    case kDcSize: {
+      VlcMatch m;
+      std::uint32_t bits;
+      const int max_bits =
+          component == 0 ? kDctDcSizeLuminanceMaxBits : kDctDcSizeChrominanceMaxBits;
+      const Vlc found = read_vlc(
+          r, max_bits, [component](std::uint32_t w) { return vlc_dct_dc_size(component, w); }, &m,
+          &bits);
+      if (found == Vlc::wait)
+        return false;
+      if (found == Vlc::none) { // both tables fill their code space: never
+        chunk_reader_fail(r, ERR_INVALID_VIDEO_STREAM);
+        return false;
+      }
+      t->dc_size = static_cast<std::uint32_t>(m.value);
+      t->block = kDcDifferential;
+      break;
+    }
+    case kDcDifferential: {
+      std::uint32_t field = 0;
+      if (t->dc_size != 0 && !chunk_reader_read(r, static_cast<int>(t->dc_size), &field))
+        return false;
+      transcode_dc(t, component, t->dc_size, field);
+      t->block = kCoefficients;
+      break;
+    }
+    case kCoefficients:
+      if (!copy_coefficients(t))
+        return false;
+      t->block = kDcSize;
+      return true;
+    }
+  }
+}
+
+// --- macroblock -----------------------------------------------------------------
+
+std::uint32_t f_code_of(const MpegVideoState &v, int component) {
+  return component == 0 ? v.f_code_0_0 : v.f_code_0_1;
+}
+
+// The concealment motion vectors: read, never written.
+bool skip_concealment_vectors(DuvTranscoder *t) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  const MpegVideoState &v = t->mpeg.video;
+  std::uint32_t bits;
+  for (;;) {
+    switch (t->motion) {
+    case kFieldSelect:
+      if (v.picture_structure != 3 && !chunk_reader_read(r, 1, &bits))
+        return false;
+      t->motion_component = 0;
+      t->motion = kMotionCode;
+      break;
+    case kMotionCode: {
+      VlcMatch m;
+      const Vlc found = read_vlc(r, kMotionCodeMaxBits, vlc_motion_code, &m, &bits);
+      if (found == Vlc::wait)
+        return false;
+      if (found == Vlc::none) {
+        chunk_reader_fail(r, ERR_INVALID_VIDEO_STREAM);
+        return false;
+      }
+      t->motion_code = m.value;
+      t->motion = kMotionResidual;
+      break;
+    }
+    case kMotionResidual: {
+      const std::uint32_t f_code = f_code_of(v, t->motion_component);
+      if (f_code != 1 && t->motion_code != 0 &&
+          !chunk_reader_read(r, static_cast<int>(f_code) - 1, &bits))
+        return false;
+      t->motion = ++t->motion_component < 2 ? kMotionCode : kMarker;
+      break;
+    }
+    case kMarker:
+      if (!chunk_reader_read(r, 1, &bits))
+        return false;
+      t->motion = kFieldSelect;
+      return true;
+    }
+  }
+}
+
+int block_count_of(std::uint32_t chroma_format) {
+  return chroma_format == 1 ? 6 : (chroma_format == 2 ? 8 : 12);
+}
+
+// Drops every code equal to c that comes next; false to wait for input.
+bool drop_repeated(ChunkBitReader *r, VlcCode c, bool *done) {
+  std::uint32_t bits;
+  if (!chunk_reader_peek(r, c.length, &bits))
+    return false;
+  if (bits == c.code)
+    chunk_reader_commit(r);
+  else
+    *done = true;
+  return true;
+}
+
+bool read_increment(DuvTranscoder *t) {
+  VlcMatch m;
+  std::uint32_t bits;
+  const Vlc found =
+      read_vlc(&t->mpeg.bits, kAddressIncrementMaxBits, vlc_address_increment, &m, &bits);
+  if (found == Vlc::wait)
+    return false;
+  if (found == Vlc::found && !t->first_macroblock_of_frame)
+    put_bits(t, bits, m.length);
+  return true;
+}
+
+bool read_macroblock_type(DuvTranscoder *t) {
+  VlcMatch m;
+  std::uint32_t bits;
+  const Vlc found =
+      read_vlc(&t->mpeg.bits, kMacroblockTypeIntraMaxBits, vlc_macroblock_type_intra, &m, &bits);
+  if (found == Vlc::wait)
+    return false;
+  t->macroblock_type = kMacroblockIntra;
+  if (found == Vlc::found) {
+    t->macroblock_type = m.value;
+    if (t->first_macroblock_of_slice && t->macroblock_type == kMacroblockIntra) {
+      t->macroblock_type = kMacroblockIntraQuantiser;
+      t->forced_quantiser = true;
+    }
+    put_code(t, vlc_macroblock_type_intra_code(t->macroblock_type));
+  }
+  return true;
+}
+
+bool transcode_macroblock(DuvTranscoder *t) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  const MpegVideoState &v = t->mpeg.video;
+  std::uint32_t bits;
+  for (;;) {
+    switch (t->macroblock) {
+    case kStuffing: {
+      bool done = v.mpeg1 == 0;
+      while (!done)
+        if (!drop_repeated(r, kMacroblockStuffing, &done))
+          return false;
+      t->macroblock = kEscape;
+      break;
+    }
+    case kEscape: {
+      bool done = false;
+      while (!done)
+        if (!drop_repeated(r, kMacroblockEscape, &done))
+          return false;
+      t->macroblock = kIncrement;
+      break;
+    }
+    case kIncrement:
+      if (!read_increment(t))
+        return false;
+      t->macroblock = kType;
+      break;
+    case kType:
+      if (!read_macroblock_type(t))
+        return false;
+      t->macroblock = kDctType;
+      break;
+    case kDctType:
+      if (v.picture_structure == 3 && v.frame_pred_frame_dct == 0) {
+        if (!chunk_reader_read(r, 1, &bits))
+          return false;
+        put_bits(t, bits, 1);
+      }
+      t->macroblock = kQuantiser;
+      break;
+    case kQuantiser:
+      if (t->macroblock_type == kMacroblockIntraQuantiser) {
+        if (t->forced_quantiser)
+          bits = t->slice_quantiser;
+        else if (!chunk_reader_read(r, 5, &bits))
+          return false;
+        put_bits(t, bits, 5);
+        t->slice_quantiser = bits;
+        t->forced_quantiser = false;
+      }
+      t->macroblock = kMotionVectors;
+      break;
+    case kMotionVectors:
+      if (v.concealment_motion_vectors != 0 && !skip_concealment_vectors(t))
+        return false;
+      t->block_count = block_count_of(v.chroma_format);
+      t->block_index = 0;
+      t->macroblock = kBlocks;
+      break;
+    case kBlocks:
+      for (; t->block_index < t->block_count; ++t->block_index)
+        if (!transcode_block(t))
+          return false;
+      t->macroblock = kStuffing;
+      return true;
+    }
+  }
+}
+
+// --- slice and picture ------------------------------------------------------------
+
+// Reads n bits into *value (dropped when null) and moves to next.
+bool read_then(DuvTranscoder *t, int n, std::uint32_t *value, SliceState next) {
+  std::uint32_t bits;
+  if (!chunk_reader_read(&t->mpeg.bits, n, &bits))
+    return false;
+  if (value != nullptr)
+    *value = bits;
+  t->slice = next;
+  return true;
+}
+
+void start_slice_macroblocks(DuvTranscoder *t) {
+  t->first_macroblock_of_slice = true;
+  const bool rebase = t->slices_in_picture != 0;
+  for (bool &flag : t->rebase)
+    flag = rebase;
+}
+
+void end_macroblock(DuvTranscoder *t) {
+  t->first_macroblock_of_frame = false;
+  t->first_macroblock_of_slice = false;
+  for (bool &flag : t->rebase)
+    flag = false;
+}
+
+// Slice heights above 2,800 lines and data partitioning are refused with the
+// sequence, so neither slice_vertical_position_extension nor
+// priority_breakpoint can occur here.
+bool transcode_slice(DuvTranscoder *t) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  std::uint32_t bits;
+  for (;;) {
+    switch (t->slice) {
+    case kSliceCode:
+      if (!read_then(t, 32, nullptr, kSliceQuantiser))
+        return false;
+      break;
+    case kSliceQuantiser:
+      if (!read_then(t, 5, &t->slice_quantiser, kSliceFlag))
+        return false;
+      break;
+    case kSliceFlag:
+      if (!chunk_reader_peek(r, 1, &bits))
+        return false;
+      t->slice = bits != 0 ? kIntraSliceFlag : kClosingBit;
+      break;
+    case kIntraSliceFlag:
+      if (!read_then(t, 1, nullptr, kIntraSlice))
+        return false;
+      break;
+    case kIntraSlice:
+      if (!read_then(t, 1, nullptr, kReservedBits))
+        return false;
+      break;
+    case kReservedBits:
+      if (!read_then(t, 7, nullptr, kExtraFlag))
+        return false;
+      break;
+    case kExtraFlag:
+      if (!chunk_reader_peek(r, 1, &bits))
+        return false;
+      if (bits != 0) {
+        chunk_reader_commit(r);
+        t->slice = kExtraInformation;
+      } else {
+        t->slice = kClosingBit;
+      }
+      break;
+    case kExtraInformation:
+      if (!read_then(t, 8, nullptr, kExtraFlag))
+        return false;
+      break;
+    case kClosingBit:
+      if (!read_then(t, 1, nullptr, kMacroblock))
+        return false;
+      start_slice_macroblocks(t);
+      break;
+    case kMacroblock:
+      if (!transcode_macroblock(t))
+        return false;
+      end_macroblock(t);
+      t->slice = kMoreMacroblocks;
+      break;
+    case kMoreMacroblocks:
+      if (!chunk_reader_peek(r, 23, &bits))
+        return false;
+      t->slice = bits != 0 ? kMacroblock : kSliceEnd;
+      break;
+    case kSliceEnd:
+      if (chunk_reader_next_start_code(r) != kParseComplete)
+        return false;
+      ++t->slices_in_picture;
+      t->slice = kSliceCode;
+      return true;
+    }
+  }
+}
+
+bool is_slice_start_code(std::uint32_t code) {
+  return code >= kSliceStartCodeFirst && code <= kSliceStartCodeLast;
+}
+
+bool transcode_picture_data(DuvTranscoder *t) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  std::uint32_t code;
+  for (;;) {
+    switch (t->picture) {
+    case kPictureStart:
+      for (std::int32_t &predictor : t->dc_predictor)
+        predictor = 128 << t->mpeg.video.intra_dc_precision;
+      t->picture = kSlice;
+      break;
+    case kSlice:
+      if (!transcode_slice(t))
+        return false;
+      t->picture = kAfterSlice;
+      break;
+    case kAfterSlice:
+      if (!peek_code(r, &code))
+        return false;
+      t->picture = is_slice_start_code(code) ? kSlice : kPictureEnd;
+      break;
+    case kPictureEnd:
+      if (chunk_reader_next_start_code(r) != kParseComplete)
+        return false;
+      t->slices_in_picture = 0;
+      ++t->pictures;
+      t->picture = kPictureStart;
+      return true;
+    }
+  }
+}
+
+std::uint8_t frame_flags(const MpegVideoState &v) {
+  std::uint8_t flags = static_cast<std::uint8_t>(v.intra_dc_precision & kDuvFlagDcPrecisionMask);
+  if (v.mpeg1 != 0)
+    flags |= kDuvFlagMpeg1;
+  if (v.q_scale_type != 0)
+    flags |= kDuvFlagQScaleType;
+  if (v.intra_vlc_format != 0)
+    flags |= kDuvFlagIntraVlcFormat;
+  if (v.alternate_scan != 0)
+    flags |= kDuvFlagAlternateScan;
+  if (v.picture_structure == 3 && v.frame_pred_frame_dct == 0)
+    flags |= kDuvFlagDctType;
+  return flags;
+}
+
+void begin_frame(DuvTranscoder *t) {
+  put_bits(t, frame_flags(t->mpeg.video), 8);
+  t->first_macroblock_of_frame = true;
+}
+
+// --- sequence level ---------------------------------------------------------------
+
+enum class Step { go_on, suspended, sequence_ended };
+
+// Moves to next when the parser completed.
+Step after(DuvTranscoder *t, ParseOutcome outcome, SequenceState next) {
+  if (outcome != kParseComplete)
+    return Step::suspended;
+  t->sequence = next;
+  return Step::go_on;
+}
+
+// The state an MPEG-1 stream moves to for the start code ahead.
+SequenceState mpeg1_state_for(std::uint32_t code) {
+  switch (code) {
+  case kPictureStartCode:
+    return kMpeg1PictureHeader;
+  case kUserDataStartCode:
+    return kMpeg1UserData;
+  case kSequenceHeaderCode:
+    return kMpeg1SequenceHeader;
+  case kGroupStartCode:
+    return kMpeg1GroupHeader;
+  case kSequenceEndCode:
+    return kSequenceEnd;
+  default:
+    return kMpeg1PictureData;
+  }
+}
+
+Step sequence_step(DuvTranscoder *t) {
+  MpegHeaderReader *m = &t->mpeg;
+  ChunkBitReader *r = &m->bits;
+  std::uint32_t code = 0;
+  switch (t->sequence) {
+  case kFindStart:
+    return after(t, chunk_reader_next_start_code(r), kSequenceHeader);
+  case kSequenceHeader:
+    return after(t, parse_sequence_header(m), kKindOfStream);
+  case kKindOfStream:
+    if (!peek_code(r, &code))
+      return Step::suspended;
+    m->video.mpeg1 = code == kExtensionStartCode ? 0 : 1;
+    t->sequence = m->video.mpeg1 != 0 ? kMpeg1Defaults : kSequenceExtension;
+    return Step::go_on;
+  case kSequenceExtension:
+    return after(t, parse_sequence_extension(m), kSequenceExtensions);
+  case kSequenceExtensions:
+    return after(t, parse_extension_and_user_data(m, 0), kPictureOrGroup);
+  case kPictureOrGroup:
+    if (!peek_code(r, &code))
+      return Step::suspended;
+    t->sequence = code == kGroupStartCode ? kGroupHeader : kPictureHeader;
+    return Step::go_on;
+  case kGroupHeader:
+    return after(t, parse_group_of_pictures_header(m), kGroupExtensions);
+  case kGroupExtensions:
+    return after(t, parse_extension_and_user_data(m, 1), kPictureHeader);
+  case kPictureHeader:
+    return after(t, parse_picture_header(m), kPictureCoding);
+  case kPictureCoding:
+    return after(t, parse_picture_coding_extension(m), kPictureExtensions);
+  case kPictureExtensions:
+    if (parse_extension_and_user_data(m, 2) != kParseComplete)
+      return Step::suspended;
+    begin_frame(t);
+    t->sequence = kPictureData;
+    return Step::go_on;
+  case kPictureData:
+  case kMpeg1PictureData:
+    if (!transcode_picture_data(t))
+      return Step::suspended;
+    put_end_code(t, kDuvFrameEndCode);
+    t->sequence = t->sequence == kPictureData ? kAfterPicture : kMpeg1Next;
+    return Step::go_on;
+  case kAfterPicture:
+    if (!peek_code(r, &code))
+      return Step::suspended;
+    if (code == kPictureStartCode || code == kGroupStartCode)
+      t->sequence = kPictureOrGroup;
+    else
+      t->sequence = code == kSequenceEndCode ? kEndOrMore : kRepeatedHeader;
+    return Step::go_on;
+  case kRepeatedHeader:
+    return after(t, parse_sequence_header(m), kRepeatedExtension);
+  case kRepeatedExtension:
+    return after(t, parse_sequence_extension(m), kEndOrMore);
+  case kEndOrMore:
+    if (!peek_code(r, &code))
+      return Step::suspended;
+    t->sequence = code == kSequenceEndCode ? kSequenceEnd : kSequenceExtensions;
+    return Step::go_on;
+  case kSequenceEnd:
+    if (!chunk_reader_read(r, 32, &code))
+      return Step::suspended;
+    put_end_code(t, kDuvSequenceEndCode);
+    t->sequence = kFindStart;
+    return Step::sequence_ended;
+  case kMpeg1Defaults:
+    set_mpeg1_defaults(&m->video);
+    t->sequence = kMpeg1Next;
+    return Step::go_on;
+  case kMpeg1Next:
+    if (!peek_code(r, &code))
+      return Step::suspended;
+    t->sequence = mpeg1_state_for(code);
+    if (t->sequence == kMpeg1PictureData)
+      begin_frame(t);
+    return Step::go_on;
+  case kMpeg1PictureHeader:
+    return after(t, parse_picture_header(m), kMpeg1Next);
+  case kMpeg1UserData:
+    return after(t, skip_user_data(m), kMpeg1Next);
+  case kMpeg1SequenceHeader:
+    return after(t, parse_sequence_header(m), kMpeg1Next);
+  case kMpeg1GroupHeader:
+    return after(t, parse_group_of_pictures_header(m), kMpeg1Next);
+  }
+  return Step::suspended;
+}
+
+} // namespace
+
+EngineResult duv_transcoder_create(DuvSink sink, void *user, DuvTranscoder **out) {
+  RecordPtr<DuvTranscoder, record_free<DuvTranscoder>> t(record_new<DuvTranscoder>());
+  *out = nullptr;
+  if (t == nullptr)
+    return ERR_OUT_OF_MEMORY;
+  if (const EngineResult r = chunk_reader_init(&t->mpeg.bits); r < 0)
+    return r;
+  t->sink = sink;
+  t->sink_user = user;
+  *out = t.release();
+  return 0;
+}
+
+EngineResult duv_transcoder_feed(DuvTranscoder *t, const std::uint8_t *bytes, std::uint32_t count) {
+  if (t == nullptr || count == 0)
+    return ERR_INVALID_PARAMETER;
+  ChunkBitReader *r = &t->mpeg.bits;
+  chunk_reader_begin(r, bytes, count);
+  for (;;) {
+    const Step step = sequence_step(t);
+    if (step != Step::go_on || r->result != 0)
+      return r->result;
+  }
+}
+
+EngineResult duv_transcoder_finish(DuvTranscoder *t, DuvHeaderBytes *header) {
+  if (t == nullptr)
+    return ERR_INVALID_PARAMETER;
+  ChunkBitReader *r = &t->mpeg.bits;
+  if (r->result < 0)
+    return r->result;
+  if (chunk_reader_holds_input(r))
+    return ERR_INVALID_DATA_FILE;
+  flush_output(t);
+  if (r->result < 0)
+    return r->result;
+  DuvHeader h{};
+  h.size = static_cast<std::uint32_t>(t->writer.bits_written / 8 + kDuvSizeBias);
+  h.width = static_cast<std::uint16_t>(t->mpeg.video.horizontal_size_value);
+  h.height = static_cast<std::uint16_t>(t->mpeg.video.vertical_size_value);
+  h.frame_count = t->pictures;
+  *header = duv_header_pack(h);
+  return 0;
+}
+
+EngineResult duv_transcoder_destroy(DuvTranscoder *t) {
+  if (t == nullptr)
+    return ERR_INVALID_PARAMETER;
+  record_free(t);
+  return 0;
+}
