@@ -393,7 +393,7 @@ EngineResult parse_pack_header(const std::uint8_t *data, std::size_t length, Pac
   if (length - pack_only >= 4 && read_be32(data + pack_only) == kSystemHeaderStartCode &&
       parse_system_header(data + pack_only, length - pack_only, &header->system_header,
                           &system_length) < 0)
-    system_length = 0;
+    header->system_header = SystemHeader{}; // a broken system header counts as none
   header->system_header_length = static_cast<std::uint32_t>(system_length);
   *pack_length = pack_only + system_length;
   return 0;

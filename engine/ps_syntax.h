@@ -148,7 +148,8 @@ struct PesHeader {
 };
 
 // Parses a pack header and, when its start code follows, the system header
-// (a system header that fails leaves system_header_length 0). *pack_length:
+// (a system header that fails leaves system_header_length 0 and the
+// system_header record zero). *pack_length:
 // 14 + pack_stuffing_length + system_header_length.
 // ERR_PS_PACK_START (start code or '01'), ERR_PS_MARKER_BIT, ERR_BUFFER_FULL.
 EngineResult parse_pack_header(const std::uint8_t *data, std::size_t length, PackHeader *header,

@@ -112,13 +112,15 @@ TEST(PackHeader, SystemHeaderAfterStuffingIsParsedWithIt) {
   EXPECT_EQ(s.entries[1], (SystemHeaderEntry{0xC0, 0, 0x20}));
 }
 
-TEST(PackHeader, BrokenSystemHeaderLeavesItsLengthZero) {
-  Bytes data = hex("000001BA 440004000401 009D83 F8 000001BB 000C 00");
+TEST(PackHeader, BrokenSystemHeaderCountsAsNone) {
+  // The system header's third marker bit is 0.
+  Bytes data = hex("000001BA 440004000401 009D83 F8 000001BB 000C 804EC104 C17F E0E0E8");
   PackHeader h;
   std::size_t length = 0;
   ASSERT_EQ(parse_pack_header(data.data(), data.size(), &h, &length), 0);
   EXPECT_EQ(length, 14u);
   EXPECT_EQ(h.system_header_length, 0u);
+  EXPECT_TRUE(h.system_header == SystemHeader{});
 }
 
 TEST(SystemHeader, MoreThanSixtyFourEntriesAreReadButNotStored) {
