@@ -1,3 +1,171 @@
-#include "console/commands.h"
+// kelmux encode: one WAV, AIFF or raw PCM file into an ADS file. Every option
+// value is checked before the output is created, so a bad one leaves any
+// existing output untouched.
+#include <cstring>
+#include <string>
+#include <vector>
 
-int encode_command(const ConsoleSettings&) { return command_not_built("encode"); }
+#include "console/commands.h"
+#include "engine/audio/ads_encoder.h"
+#include "engine/error_text.h"
+#include "engine/output_path.h"
+#include "engine/progress_sink.h"
+
+namespace {
+
+struct FlagOption {
+  const char *name;
+  int PcmSampleFormat::*field;
+  int value;
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"8", &PcmSampleFormat::eight_bit, 1},         {"16", &PcmSampleFormat::eight_bit, 0},
+    {"le", &PcmSampleFormat::big_endian, 0},       {"be", &PcmSampleFormat::big_endian, 1},
+    {"st", &PcmSampleFormat::stereo, 1},           {"mn", &PcmSampleFormat::stereo, 0},
+    {"sn", &PcmSampleFormat::unsigned_samples, 0}, {"us", &PcmSampleFormat::unsigned_samples, 1},
+};
+
+bool any_number(std::uint32_t) { return true; }
+
+bool interleave_allowed(std::uint32_t size) {
+  for (std::uint32_t allowed : {16u, 32u, 64u, 128u, 256u, 512u, 1024u})
+    if (size == allowed)
+      return true;
+  return false;
+}
+
+struct NumberOption {
+  const char *prefix;
+  bool (*valid)(std::uint32_t value);
+  void (*apply)(AdsEncoder *encoder, std::uint32_t value);
+};
+
+const NumberOption kNumberOptions[] = {
+    {"sr:", any_number, [](AdsEncoder *e, std::uint32_t v) { e->sample.sample_rate = v; }},
+    {"is:", interleave_allowed, [](AdsEncoder *e, std::uint32_t v) { e->interleave_size = v; }},
+    {"sba:", any_number, [](AdsEncoder *e, std::uint32_t v) { e->loop_start = v; }},
+    {"eba:", any_number, [](AdsEncoder *e, std::uint32_t v) { e->loop_end = v; }},
+};
+
+// One sample option, applied to the job after its input header was read:
+// a flag option, or a number option with its value.
+struct SampleEdit {
+  const FlagOption *flag;
+  const NumberOption *number;
+  std::uint32_t value;
+};
+
+void apply_edit(AdsEncoder *encoder, const SampleEdit &edit) {
+  if (edit.flag != nullptr)
+    encoder->sample.*(edit.flag->field) = edit.flag->value;
+  else
+    edit.number->apply(encoder, edit.value);
+}
+
+// Turns the sample options into edits, in order. False on a value that
+// cannot be read or is not allowed.
+bool collect_edits(const std::vector<std::string> &options, std::vector<SampleEdit> *edits) {
+  for (const std::string &option : options) {
+    for (const FlagOption &flag : kFlagOptions)
+      if (option == flag.name)
+        edits->push_back({&flag, nullptr, 0});
+    for (const NumberOption &number : kNumberOptions) {
+      if (option.rfind(number.prefix, 0) != 0)
+        continue;
+      std::uint32_t value = 0;
+      if (!read_option_number(option, &value) || !number.valid(value))
+        return false;
+      edits->push_back({nullptr, &number, value});
+    }
+  }
+  return true;
+}
+
+// The input kind by extension, overridden by the last of -wave, -aiff, -raw.
+AudioInputKind input_kind(const std::string &input, const std::vector<std::string> &options) {
+  const char *extension = file_extension(input.c_str());
+  AudioInputKind kind = AudioInputKind::Raw;
+  if (equal_ignoring_case(extension, "wav"))
+    kind = AudioInputKind::Wave;
+  else if (equal_ignoring_case(extension, "aif") || equal_ignoring_case(extension, "aiff"))
+    kind = AudioInputKind::Aiff;
+  for (const std::string &option : options) {
+    if (option == "wave")
+      kind = AudioInputKind::Wave;
+    else if (option == "aiff")
+      kind = AudioInputKind::Aiff;
+    else if (option == "raw")
+      kind = AudioInputKind::Raw;
+  }
+  return kind;
+}
+
+bool has_option(const std::vector<std::string> &options, const char *name) {
+  for (const std::string &option : options)
+    if (option == name)
+      return true;
+  return false;
+}
+
+EngineResult attach_input(AdsEncoder *encoder, AudioInputKind kind, const char *path) {
+  switch (kind) {
+  case AudioInputKind::Wave:
+    return ads_encoder_attach_wave(encoder, path);
+  case AudioInputKind::Aiff:
+    return ads_encoder_attach_aiff(encoder, path);
+  case AudioInputKind::Raw:
+    break;
+  }
+  return ads_encoder_attach_raw(encoder, path);
+}
+
+int fail_on(const std::string &name, EngineResult r) {
+  report_file_result(name.c_str(), r);
+  return kExitFailure;
+}
+
+} // namespace
+
+int encode_command(const ConsoleSettings &settings) {
+  print_message("encode HEK streaming (ads) file");
+  if (settings.targets.empty()) {
+    show_error("need a target file name");
+    return kExitFailure;
+  }
+  const std::string &input = settings.targets[0];
+  std::vector<SampleEdit> edits;
+  if (!collect_edits(settings.options, &edits)) {
+    show_error("invalid option value");
+    return kExitFailure;
+  }
+  std::string name;
+  if (settings.targets.size() > 1) {
+    name = settings.targets[1];
+  } else {
+    base_name(name, input);
+    name += ".ads";
+  }
+  std::string output;
+  EngineResult r = make_output_path(output, name);
+  if (r < 0)
+    return fail_on(name, r);
+
+  AdsEncoder *encoder = nullptr;
+  r = ads_encoder_create(output.c_str(), settings.overwrite, has_option(settings.options, "a"),
+                         &encoder);
+  if (r < 0)
+    return fail_on(output, r);
+  r = attach_input(encoder, input_kind(input, settings.options), input.c_str());
+  if (r < 0) {
+    ads_encoder_release(encoder);
+    return fail_on(input, r);
+  }
+  for (const SampleEdit &edit : edits)
+    apply_edit(encoder, edit);
+  r = ads_encoder_run(encoder);
+  const EngineResult released = ads_encoder_release(encoder);
+  if (r >= 0)
+    r = released;
+  return r < 0 ? fail_on(output, r) : kExitSuccess;
+}

@@ -258,9 +258,9 @@ TEST_P(AdpcmRoundTrip, KeepsSignalToNoiseFloor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AdpcmRoundTrip,
-                         testing::Values(SignalCase{"Sweep", sweep, 20.0},
-                                         SignalCase{"Noise", noise, 14.0},
-                                         SignalCase{"Mix", mix, 25.0}),
+                         testing::Values(SignalCase{"Sweep", sweep, 27.0},
+                                         SignalCase{"Noise", noise, 16.5},
+                                         SignalCase{"Mix", mix, 42.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AdpcmPack, MonoShortGroupIsZeroFilledAndFlaggedEnd) {

@@ -1,0 +1,415 @@
+#include "engine/audio/ads_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/audio/lomenc/lomenc.h"
+#include "engine/progress_sink.h"
+#include "engine/record.h"
+#include "engine/temp_file.h"
+
+struct AdpcmBlockStream {
+  void *user;
+  BlockSink sink;
+  int starting;
+  int pending;
+  std::int16_t block[28];
+  std::int16_t staging[28];
+  std::size_t staged; // samples in staging
+};
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 16;
+constexpr std::size_t kBlockSamples = 28;
+constexpr int kLomencStartMode = 1;
+
+// begin_phase now, end_phase on every way out.
+class Phase {
+public:
+  explicit Phase(const char *caption) { begin_phase(caption); }
+  ~Phase() { end_phase(); }
+  Phase(const Phase &) = delete;
+  Phase &operator=(const Phase &) = delete;
+};
+
+EngineResult report_step(std::uint32_t current, std::uint32_t total) {
+  show_progress(current, total);
+  return poll_abort();
+}
+
+std::size_t channel_count(const AdsEncoder &encoder) { return encoder.sample.stereo ? 2 : 1; }
+
+// Appends bytes to the body and counts what was written.
+EngineResult write_body(AdsWriter *writer, const std::uint8_t *bytes, std::size_t size) {
+  std::size_t written = 0;
+  EngineResult r = file_write(writer->file, bytes, size, &written);
+  writer->header.body_size += static_cast<std::uint32_t>(written);
+  if (r < 0)
+    return r;
+  return written == size ? 0 : ERR_FILE_WRITE;
+}
+
+// One unit per read: the input's samples for interleave size bytes of every
+// channel, made signed 16-bit little endian and split by channel.
+EngineResult run_pcm(AdsEncoder *encoder) {
+  const std::size_t channels = channel_count(*encoder);
+  const std::size_t interleave = encoder->interleave_size;
+  const std::size_t unit = channels * interleave;
+  const bool eight_bit = encoder->sample.eight_bit != 0;
+  const std::size_t read_size = eight_bit ? channels * (interleave / 2) : unit;
+  Phase phase(eight_bit ? "processing 8 bit PCM..." : "processing 16 bit PCM...");
+  return guard_allocation([&]() -> EngineResult {
+    std::vector<std::uint8_t> narrow(eight_bit ? read_size : 0);
+    std::vector<std::uint8_t> samples(unit);
+    std::vector<std::uint8_t> split(channels == 2 ? unit : 0);
+    std::uint8_t *read_into = eight_bit ? narrow.data() : samples.data();
+    std::uint32_t total = 0;
+    for (;;) {
+      std::size_t got = 0;
+      EngineResult r = ads_encoder_read_input(encoder, read_into, read_size, &got);
+      if (r < 0)
+        return r;
+      if (got == 0)
+        return 0;
+      if (eight_bit) {
+        std::fill(samples.begin(), samples.end(), 0);
+        widen_8bit_samples(encoder->sample, narrow.data(), samples.data(), got);
+      } else {
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0);
+        normalize_16bit_samples(encoder->sample, samples.data(), got / 2);
+      }
+      const std::uint8_t *unit_bytes = samples.data();
+      if (channels == 2) {
+        split_stereo_chunk(samples.data(), split.data(), interleave);
+        unit_bytes = split.data();
+      }
+      r = write_body(encoder->writer, unit_bytes, unit);
+      if (r < 0)
+        return r;
+      total += static_cast<std::uint32_t>(got);
+      r = report_step(total, encoder->input_size);
+      if (r < 0)
+        return r;
+    }
+  });
+}
+
+EngineResult write_block_to_file(void *user, const std::uint8_t *block, std::size_t size) {
+  return file_write_all(static_cast<EngineFile *>(user), block, size);
+}
+
+// Channel c of count frames as signed 16-bit samples.
+void pick_channel(const PcmSampleFormat &format, const std::uint8_t *frames, std::size_t count,
+                  std::size_t channels, std::size_t c, std::int16_t *out) {
+  for (std::size_t f = 0; f < count; ++f) {
+    std::uint8_t sample[2];
+    if (format.eight_bit) {
+      widen_8bit_samples(format, frames + f * channels + c, sample, 1);
+    } else {
+      std::memcpy(sample, frames + 2 * (f * channels + c), 2);
+      normalize_16bit_samples(format, sample, 1);
+    }
+    out[f] = static_cast<std::int16_t>(static_cast<std::uint16_t>(sample[0] | sample[1] << 8));
+  }
+}
+
+// Reads the whole input and writes channel c's block stream into temp.
+EngineResult encode_channel(AdsEncoder *encoder, std::size_t c, TempFile &temp) {
+  EngineResult r = temp.create();
+  if (r == 0)
+    r = ads_encoder_rewind_input(encoder);
+  if (r < 0)
+    return r;
+  const AdpcmBlockStreamParams params{sizeof(AdpcmBlockStreamParams), temp.file(),
+                                      write_block_to_file};
+  AdpcmBlockStream *created = nullptr;
+  r = adpcm_block_stream_create(&params, &created);
+  if (r < 0)
+    return r;
+  RecordPtr<AdpcmBlockStream, adpcm_block_stream_free> stream(created);
+
+  const std::size_t channels = channel_count(*encoder);
+  const std::size_t frame_size = (encoder->sample.eight_bit ? 1 : 2) * channels;
+  char caption[40];
+  std::snprintf(caption, sizeof caption, "encode ADPCM channel = %d", static_cast<int>(c));
+  Phase phase(channels == 2 ? caption : "encode ADPCM...");
+  std::array<std::uint8_t, 4 * kBlockSamples> frames; // 28 frames of at most 4 bytes
+  std::int16_t samples[kBlockSamples];
+  std::uint32_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    r = ads_encoder_read_input(encoder, frames.data(), kBlockSamples * frame_size, &got);
+    if (r < 0)
+      return r;
+    if (got == 0)
+      return adpcm_block_stream_finish(stream.get());
+    const std::size_t count = got / frame_size;
+    pick_channel(encoder->sample, frames.data(), count, channels, c, samples);
+    r = adpcm_block_stream_put(stream.get(), samples, count);
+    if (r < 0)
+      return r;
+    total += static_cast<std::uint32_t>(got);
+    r = report_step(total, encoder->input_size);
+    if (r < 0)
+      return r;
+  }
+}
+
+// Lays the channels' block streams side by side, interleave size bytes each per unit.
+EngineResult interleave_channels(AdsEncoder *encoder, std::array<TempFile, 2> &temps) {
+  const std::size_t channels = channel_count(*encoder);
+  const std::size_t interleave = encoder->interleave_size;
+  std::int64_t length = 0;
+  EngineResult r = file_length(temps[0].file(), &length);
+  for (std::size_t c = 0; c < channels && r == 0; ++c)
+    r = file_seek(temps[c].file(), 0, SeekOrigin::start);
+  if (r < 0)
+    return r;
+  Phase phase("interleaving...");
+  return guard_allocation([&]() -> EngineResult {
+    std::vector<std::uint8_t> unit(channels * interleave);
+    std::uint32_t total = 0;
+    for (;;) {
+      std::fill(unit.begin(), unit.end(), 0);
+      std::size_t got = 0;
+      for (std::size_t c = 0; c < channels; ++c) {
+        r = file_read_full(temps[c].file(), unit.data() + c * interleave, interleave, &got);
+        if (r < 0)
+          return r;
+      }
+      if (got == 0)
+        return 0;
+      r = write_body(encoder->writer, unit.data(), unit.size());
+      if (r < 0)
+        return r;
+      total += static_cast<std::uint32_t>(got);
+      r = report_step(total, static_cast<std::uint32_t>(length));
+      if (r < 0)
+        return r;
+    }
+  });
+}
+
+// One pass over the input per channel, each into its own temporary file,
+// which is closed and removed on every way out.
+EngineResult run_adpcm(AdsEncoder *encoder) {
+  std::array<TempFile, 2> temps;
+  for (std::size_t c = 0; c < channel_count(*encoder); ++c) {
+    EngineResult r = encode_channel(encoder, c, temps[c]);
+    if (r < 0)
+      return r;
+  }
+  return interleave_channels(encoder, temps);
+}
+
+// Frees the job and closes its files without touching the header.
+void destroy_job(AdsEncoder *encoder) {
+  audio_source_close(encoder->input);
+  if (encoder->writer != nullptr)
+    file_close(encoder->writer->file);
+  record_free(encoder->writer);
+  record_free(encoder);
+}
+
+EngineResult write_header(AdsWriter *writer) {
+  std::uint8_t bytes[kAdsHeaderSize];
+  ads_header_write(writer->header, bytes);
+  EngineResult r = file_seek(writer->file, 0, SeekOrigin::start);
+  return r < 0 ? r : file_write_all(writer->file, bytes, sizeof bytes);
+}
+
+// Opens the input of a job; the source stays with the job even when its header is refused.
+template <class ReadHeader>
+EngineResult attach(AdsEncoder *encoder, const char *path, AudioInputKind kind,
+                    ReadHeader read_header) {
+  encoder->input_kind = kind;
+  EngineResult r = audio_source_open(path, &encoder->input);
+  return r < 0 ? r : read_header(encoder->input);
+}
+
+EngineResult encode_block(AdpcmBlockStream *stream, const std::int16_t *block, int last) {
+  std::uint8_t out[kBlockBytes];
+  lomenc_encode_block(block, out, last);
+  return stream->sink(stream->user, out, sizeof out);
+}
+
+EngineResult encode_pending(AdpcmBlockStream *stream, int last) {
+  stream->pending = 0;
+  return encode_block(stream, stream->block, last);
+}
+
+} // namespace
+
+EngineResult ads_encoder_create(const char *output_path, int overwrite, int adpcm,
+                                AdsEncoder **encoder) {
+  *encoder = nullptr;
+  AdsEncoder *job = record_new<AdsEncoder>();
+  if (job == nullptr)
+    return ERR_OUT_OF_MEMORY;
+  job->adpcm = adpcm;
+  job->sample.stereo = 1;
+  job->interleave_size = adpcm ? kAdsAdpcmInterleave : kAdsPcmInterleave;
+  job->loop_start = kAdsNoLoop;
+  job->loop_end = kAdsNoLoop;
+  job->writer = record_new<AdsWriter>();
+  EngineResult r = job->writer != nullptr ? 0 : ERR_OUT_OF_MEMORY;
+  if (r == 0)
+    r = open_write(output_path, overwrite, &job->writer->file);
+  if (r == 0) {
+    const std::uint8_t zeros[kAdsHeaderSize] = {};
+    r = file_write_all(job->writer->file, zeros, sizeof zeros);
+  }
+  if (r < 0) {
+    destroy_job(job);
+    return r;
+  }
+  *encoder = job;
+  return 0;
+}
+
+EngineResult ads_encoder_attach_wave(AdsEncoder *encoder, const char *path) {
+  return attach(encoder, path, AudioInputKind::Wave, [encoder](AudioSource *source) {
+    PcmFormatRecord format{};
+    EngineResult r = wave_read_header(source, &format);
+    if (r < 0)
+      return r;
+    encoder->sample.eight_bit = format.bits_per_sample == 8;
+    encoder->sample.big_endian = 0;
+    encoder->sample.stereo = format.channels == 2;
+    encoder->sample.sample_rate = format.sample_rate;
+    encoder->sample.unsigned_samples = encoder->sample.eight_bit; // 8-bit WAV data is unsigned
+    encoder->input_size = source->data_size;
+    return 0;
+  });
+}
+
+EngineResult ads_encoder_attach_aiff(AdsEncoder *encoder, const char *path) {
+  return attach(encoder, path, AudioInputKind::Aiff, [encoder](AudioSource *source) {
+    PcmFormatRecord format{};
+    EngineResult r = aiff_read_header(source, &format);
+    if (r < 0)
+      return r;
+    encoder->sample.eight_bit = format.bits_per_sample == 8;
+    encoder->sample.big_endian = 1;
+    encoder->sample.stereo = format.channels == 2;
+    encoder->sample.sample_rate = format.sample_rate;
+    encoder->sample.unsigned_samples = 0;
+    encoder->input_size = source->data_size;
+    return 0;
+  });
+}
+
+EngineResult ads_encoder_attach_raw(AdsEncoder *encoder, const char *path) {
+  return attach(encoder, path, AudioInputKind::Raw, [encoder](AudioSource *source) {
+    EngineResult r = raw_read_header(source);
+    if (r == 0)
+      encoder->input_size = source->data_size;
+    return r;
+  });
+}
+
+EngineResult ads_encoder_read_input(AdsEncoder *encoder, void *buffer, std::size_t count,
+                                    std::size_t *got) {
+  return audio_source_read(encoder->input, buffer, count, got);
+}
+
+EngineResult ads_encoder_rewind_input(AdsEncoder *encoder) {
+  return audio_source_rewind(encoder->input);
+}
+
+EngineResult ads_encoder_run(AdsEncoder *encoder) {
+  if (encoder->writer == nullptr || encoder->input == nullptr || encoder->interleave_size == 0 ||
+      encoder->sample.sample_rate == 0 || encoder->input_size == 0)
+    return ERR_INVALID_PARAMETER;
+  const EngineResult r = encoder->adpcm ? run_adpcm(encoder) : run_pcm(encoder);
+  AdsHeader &header = encoder->writer->header;
+  header.format = encoder->adpcm ? ADS_FORMAT_ADPCM : ADS_FORMAT_PCM;
+  header.sampling_rate = encoder->sample.sample_rate;
+  header.channels = static_cast<std::uint32_t>(channel_count(*encoder));
+  header.interleave_size = encoder->interleave_size;
+  header.loop_start = encoder->loop_start;
+  header.loop_end = encoder->loop_end;
+  return r;
+}
+
+EngineResult ads_encoder_release(AdsEncoder *encoder) {
+  if (encoder == nullptr)
+    return 0;
+  EngineResult r = write_header(encoder->writer);
+  const EngineResult closed = file_close(encoder->writer->file);
+  encoder->writer->file = nullptr;
+  destroy_job(encoder);
+  return r < 0 ? r : closed;
+}
+
+EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams *params,
+                                       AdpcmBlockStream **stream) {
+  *stream = nullptr;
+  if (params == nullptr || params->size != sizeof(AdpcmBlockStreamParams) ||
+      params->sink == nullptr)
+    return ERR_INVALID_PARAMETER;
+  AdpcmBlockStream *created = record_new<AdpcmBlockStream>();
+  if (created == nullptr)
+    return ERR_OUT_OF_MEMORY;
+  created->user = params->user;
+  created->sink = params->sink;
+  created->starting = 1;
+  *stream = created;
+  return 0;
+}
+
+EngineResult adpcm_block_stream_put(AdpcmBlockStream *stream, const std::int16_t *samples,
+                                    std::size_t count) {
+  EngineResult r = 0;
+  if (stream->starting) {
+    lomenc_start(kLomencStartMode);
+    const std::uint8_t zeros[kBlockBytes] = {};
+    stream->starting = 0;
+    r = stream->sink(stream->user, zeros, sizeof zeros);
+  }
+  if (r == 0 && stream->pending)
+    r = encode_pending(stream, 0);
+  std::size_t position = stream->staged;
+  std::copy_n(stream->staging, position, stream->block);
+  while (r == 0 && count > 0) {
+    if (stream->pending)
+      r = encode_pending(stream, 0);
+    const std::size_t room = kBlockSamples - position;
+    if (r == 0 && count >= room) {
+      std::copy_n(samples, room, stream->block + position);
+      samples += room;
+      count -= room;
+      stream->staged = 0;
+      position = 0;
+      stream->pending = 1;
+    } else if (r == 0) {
+      std::copy_n(samples, count, stream->staging + stream->staged);
+      stream->staged += count;
+      count = 0;
+    }
+  }
+  return r;
+}
+
+EngineResult adpcm_block_stream_finish(AdpcmBlockStream *stream) {
+  EngineResult r = 0;
+  if (stream->pending)
+    r = encode_pending(stream, stream->staged == 0 ? 1 : 0);
+  if (r == 0 && stream->staged > 0) {
+    std::fill(std::copy_n(stream->staging, stream->staged, stream->block),
+              stream->block + kBlockSamples, 0);
+    stream->staged = 0;
+    r = encode_block(stream, stream->block, 1);
+  }
+  if (r < 0)
+    return r;
+  std::uint8_t closing[kBlockBytes];
+  lomenc_finish(closing);
+  return stream->sink(stream->user, closing, sizeof closing);
+}
+
+void adpcm_block_stream_free(AdpcmBlockStream *stream) { record_free(stream); }

@@ -1,0 +1,266 @@
+#include "engine/audio/pcm_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/record.h"
+
+namespace {
+
+enum class ByteOrder { little, big };
+
+constexpr std::size_t kFormHeaderBytes = 12; // "RIFF"/"FORM", size, form type
+constexpr std::size_t kChunkHeaderBytes = 8; // identifier, size
+constexpr std::size_t kWaveFormatBytes = 16;
+constexpr std::size_t kAiffCommBytes = 18;
+constexpr std::size_t kSsndHeadBytes = 8; // offset, block size
+
+std::uint32_t get_u32(const std::uint8_t *in, ByteOrder order) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int at = order == ByteOrder::little ? 3 - i : i;
+    value = value << 8 | in[at];
+  }
+  return value;
+}
+
+std::uint16_t get_u16(const std::uint8_t *in, ByteOrder order) {
+  return order == ByteOrder::little ? static_cast<std::uint16_t>(in[0] | in[1] << 8)
+                                    : static_cast<std::uint16_t>(in[0] << 8 | in[1]);
+}
+
+struct ChunkHeader {
+  char id[4];
+  std::uint32_t size;
+};
+
+// Reads one chunk header; *got is the number of bytes that came (missing ones read as zero).
+EngineResult read_chunk_header(EngineFile *file, ByteOrder order, ChunkHeader *chunk,
+                               std::size_t *got) {
+  std::uint8_t bytes[kChunkHeaderBytes] = {};
+  EngineResult r = file_read_full(file, bytes, sizeof bytes, got);
+  std::memcpy(chunk->id, bytes, 4);
+  chunk->size = get_u32(bytes + 4, order);
+  return r;
+}
+
+// Checks the 12-byte form header: form identifier at 0, form type at 8.
+EngineResult read_form_header(EngineFile *file, const char *form, const char *type,
+                              EngineResult refusal) {
+  std::uint8_t bytes[kFormHeaderBytes] = {};
+  std::size_t got = 0;
+  EngineResult r = file_read_full(file, bytes, sizeof bytes, &got);
+  if (r < 0)
+    return r;
+  if (got < sizeof bytes || std::memcmp(bytes, form, 4) != 0 ||
+      std::memcmp(bytes + 8, type, 4) != 0)
+    return refusal;
+  return 0;
+}
+
+// Reads chunk headers, skipping each chunk (and its pad byte when the size
+// is odd), until one named id; *chunk is that header.
+EngineResult find_chunk(EngineFile *file, ByteOrder order, const char *id, ChunkHeader *chunk) {
+  for (;;) {
+    std::size_t got = 0;
+    EngineResult r = read_chunk_header(file, order, chunk, &got);
+    if (r < 0)
+      return r;
+    if (got == 0)
+      return ERR_INVALID_AUDIO_FILE;
+    if (std::memcmp(chunk->id, id, 4) == 0)
+      return 0;
+    r = file_seek(file, static_cast<std::int64_t>(chunk->size) + (chunk->size & 1),
+                  SeekOrigin::current);
+    if (r < 0)
+      return r;
+  }
+}
+
+// Sets the window to start at the current file position.
+EngineResult start_window(AudioSource *source, std::uint32_t data_size) {
+  std::int64_t at = 0;
+  EngineResult r = file_tell(source->file, &at);
+  if (r < 0)
+    return r;
+  source->data_size = data_size;
+  source->data_start = static_cast<std::uint32_t>(at);
+  source->position = 0;
+  return 0;
+}
+
+std::uint16_t swap_bytes(std::uint16_t value) {
+  return static_cast<std::uint16_t>(value << 8 | value >> 8);
+}
+
+} // namespace
+
+EngineResult audio_source_open(const char *path, AudioSource **source) {
+  *source = nullptr;
+  AudioSource *record = record_new<AudioSource>();
+  if (record == nullptr)
+    return ERR_OUT_OF_MEMORY;
+  EngineResult r = open_read(path, &record->file);
+  if (r < 0) {
+    record_free(record);
+    return r;
+  }
+  *source = record;
+  return 0;
+}
+
+EngineResult audio_source_close(AudioSource *source) {
+  if (source == nullptr)
+    return 0;
+  file_close(source->file);
+  record_free(source);
+  return 0;
+}
+
+EngineResult wave_read_header(AudioSource *source, PcmFormatRecord *record) {
+  EngineResult r = read_form_header(source->file, "RIFF", "WAVE", ERR_INVALID_WAVE_FILE);
+  if (r < 0)
+    return r;
+  ChunkHeader chunk{};
+  std::size_t got = 0;
+  r = read_chunk_header(source->file, ByteOrder::little, &chunk, &got);
+  if (r < 0)
+    return r;
+  std::uint8_t bytes[kWaveFormatBytes] = {};
+  r = file_read_full(source->file, bytes, sizeof bytes, &got);
+  if (r < 0)
+    return r;
+  constexpr ByteOrder le = ByteOrder::little;
+  *record =
+      PcmFormatRecord{get_u16(bytes, le),     get_u16(bytes + 2, le),  get_u32(bytes + 4, le),
+                      get_u32(bytes + 8, le), get_u16(bytes + 12, le), get_u16(bytes + 14, le)};
+  if (record->format_tag != 1 || got != sizeof bytes || chunk.size != kWaveFormatBytes)
+    return ERR_INVALID_AUDIO_FORMAT;
+  r = find_chunk(source->file, le, "data", &chunk);
+  if (r < 0)
+    return r;
+  return start_window(source, chunk.size);
+}
+
+double extended_to_double(const std::uint8_t bytes[10]) {
+  const bool negative = (bytes[0] & 0x80) != 0;
+  const int exponent = (bytes[0] & 0x7F) << 8 | bytes[1];
+  const std::uint32_t hi = get_u32(bytes + 2, ByteOrder::big);
+  const std::uint32_t lo = get_u32(bytes + 6, ByteOrder::big);
+  if (exponent == 0 && hi == 0 && lo == 0)
+    return 0.0;
+  if (exponent == 0x7FFF)
+    return HUGE_VAL;
+  const double value =
+      std::ldexp(hi, exponent - 16383 - 31) + std::ldexp(lo, exponent - 16383 - 63);
+  return negative ? -value : value;
+}
+
+std::uint32_t rate_from_double(double value) {
+  if (!(value > -1.0 && value < 4294967296.0))
+    return 0;
+  return static_cast<std::uint32_t>(std::max(value, 0.0));
+}
+
+EngineResult aiff_read_header(AudioSource *source, PcmFormatRecord *record) {
+  EngineResult r = read_form_header(source->file, "FORM", "AIFF", ERR_INVALID_AIFF_FILE);
+  if (r < 0)
+    return r;
+  ChunkHeader chunk{};
+  std::size_t got = 0;
+  constexpr ByteOrder be = ByteOrder::big;
+  r = read_chunk_header(source->file, be, &chunk, &got);
+  if (r < 0)
+    return r;
+  std::uint8_t bytes[kAiffCommBytes] = {};
+  r = file_read_full(source->file, bytes, sizeof bytes, &got);
+  if (r < 0)
+    return r;
+  const std::uint16_t channels = get_u16(bytes, be);
+  const std::uint16_t bits = get_u16(bytes + 6, be);
+  const std::uint32_t rate = rate_from_double(extended_to_double(bytes + 8));
+  const auto block_align = static_cast<std::uint16_t>(channels * bits / 8);
+  *record = PcmFormatRecord{1, channels, rate, block_align * rate, block_align, bits};
+  if (got != sizeof bytes || chunk.size != kAiffCommBytes)
+    return ERR_INVALID_AUDIO_FORMAT;
+  r = find_chunk(source->file, be, "SSND", &chunk);
+  if (r < 0)
+    return r;
+  std::uint8_t head[kSsndHeadBytes] = {};
+  r = file_read_full(source->file, head, sizeof head, &got);
+  if (r < 0)
+    return r;
+  const std::uint32_t offset = get_u32(head, be);
+  if (static_cast<std::int32_t>(offset) > 0) {
+    r = file_seek(source->file, offset, SeekOrigin::current);
+    if (r < 0)
+      return r;
+  }
+  return start_window(source, chunk.size - offset - static_cast<std::uint32_t>(kSsndHeadBytes));
+}
+
+EngineResult raw_read_header(AudioSource *source) {
+  std::int64_t length = 0;
+  EngineResult r = file_seek(source->file, 0, SeekOrigin::end);
+  if (r == 0)
+    r = file_tell(source->file, &length);
+  if (r == 0)
+    r = file_seek(source->file, 0, SeekOrigin::start);
+  if (r < 0)
+    return r;
+  source->data_size = static_cast<std::uint32_t>(length);
+  source->data_start = 0;
+  source->position = 0;
+  return 0;
+}
+
+EngineResult audio_source_read(AudioSource *source, void *buffer, std::size_t count,
+                               std::size_t *got) {
+  *got = 0;
+  const std::size_t wanted = std::min<std::size_t>(count, source->data_size - source->position);
+  EngineResult r = file_read_full(source->file, buffer, wanted, got);
+  if (r < 0)
+    return r;
+  source->position += static_cast<std::uint32_t>(*got);
+  return *got == 0 ? RESULT_END_OF_FILE : 0;
+}
+
+EngineResult audio_source_rewind(AudioSource *source) {
+  source->position = 0;
+  return file_seek(source->file, source->data_start, SeekOrigin::start);
+}
+
+std::uint32_t audio_source_data_size(const AudioSource *source) { return source->data_size; }
+
+void normalize_16bit_samples(const PcmSampleFormat &format, std::uint8_t *samples,
+                             std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t *at = samples + 2 * i;
+    auto value = static_cast<std::uint16_t>(at[0] | at[1] << 8);
+    if (format.big_endian)
+      value = swap_bytes(value);
+    if (format.unsigned_samples)
+      value = static_cast<std::uint16_t>(value + 0x8000);
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+  }
+}
+
+void widen_8bit_samples(const PcmSampleFormat &format, const std::uint8_t *bytes, std::uint8_t *out,
+                        std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const int value = format.unsigned_samples ? bytes[i] - 128 : static_cast<std::int8_t>(bytes[i]);
+    const auto wide = static_cast<std::uint16_t>(value * 256);
+    out[2 * i] = static_cast<std::uint8_t>(wide);
+    out[2 * i + 1] = static_cast<std::uint8_t>(wide >> 8);
+  }
+}
+
+void split_stereo_chunk(const std::uint8_t *frames, std::uint8_t *destination,
+                        std::size_t interleave) {
+  for (std::size_t k = 0; k < interleave / 2; ++k) {
+    std::memcpy(destination + 2 * k, frames + 4 * k, 2);
+    std::memcpy(destination + interleave + 2 * k, frames + 4 * k + 2, 2);
+  }
+}

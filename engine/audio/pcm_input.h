@@ -1,0 +1,86 @@
+// PCM sound input of the ADS encoder: WAV (RIFF, PCM only), AIFF and raw
+// files, the window of sample data inside them, and the conversions that
+// bring every sample to signed 16-bit little endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/engine_file.h"
+#include "engine/result.h"
+
+// Which reader an encode job uses.
+enum class AudioInputKind { Wave = 0, Aiff = 1, Raw = 2 };
+
+// An open sound file and the window of its sample data.
+struct AudioSource {
+  EngineFile *file;
+  std::uint32_t data_size;  // bytes of sample data the file declares
+  std::uint32_t position;   // bytes delivered since the last rewind
+  std::uint32_t data_start; // file offset of the first sample byte
+};
+
+// The 16-byte body of a WAV "fmt " chunk for PCM.
+struct PcmFormatRecord {
+  std::uint16_t format_tag; // 1 = PCM
+  std::uint16_t channels;
+  std::uint32_t sample_rate; // Hz
+  std::uint32_t byte_rate;   // bytes per second
+  std::uint16_t block_align; // bytes per frame
+  std::uint16_t bits_per_sample;
+};
+
+// How the samples of an input are stored. Only 8 or 16 bits and one or two
+// channels exist: any flag value but 0 counts as set.
+struct PcmSampleFormat {
+  int eight_bit;        // 8-bit samples, else 16-bit
+  int big_endian;       // 16-bit samples stored most significant byte first
+  int stereo;           // two channels, left then right; else one
+  int unsigned_samples; // offset by half the range (0 = most negative)
+  std::uint32_t sample_rate;
+};
+
+// Creates a zeroed source and opens path. On failure *source is null.
+EngineResult audio_source_open(const char *path, AudioSource **source);
+// Closes the file (if open) and frees the record; null is allowed. Returns 0.
+EngineResult audio_source_close(AudioSource *source);
+
+// Validates a WAV file from its first byte: "RIFF"/"WAVE", the first chunk
+// taken as a 16-byte PCM format chunk, then the chunks walked (odd sizes padded)
+// up to "data". Fills *record, the window, and leaves the file at the first sample.
+// ERR_INVALID_WAVE_FILE, ERR_INVALID_AUDIO_FORMAT, ERR_INVALID_AUDIO_FILE, file errors.
+EngineResult wave_read_header(AudioSource *source, PcmFormatRecord *record);
+// The same for AIFF ("FORM"/"AIFF", first chunk taken as an 18-byte "COMM",
+// sample data of "SSND" after its offset). The record is filled even when the
+// COMM chunk is then refused. ERR_INVALID_AIFF_FILE, ERR_INVALID_AUDIO_FORMAT,
+// ERR_INVALID_AUDIO_FILE, file errors.
+EngineResult aiff_read_header(AudioSource *source, PcmFormatRecord *record);
+// Takes the whole file as sample data (raw PCM without header) and rewinds it.
+EngineResult raw_read_header(AudioSource *source);
+
+// An 80-bit IEEE extended value (10 bytes, most significant first) as a
+// double; exponent 0x7FFF gives positive infinity.
+double extended_to_double(const std::uint8_t bytes[10]);
+// A sampling rate from a double: truncated toward zero; values outside the
+// unsigned 32-bit range give 0.
+std::uint32_t rate_from_double(double value);
+
+// Reads up to count bytes of the window: 0 when bytes came,
+// RESULT_END_OF_FILE when none came (also past the declared data), or a read error.
+EngineResult audio_source_read(AudioSource *source, void *buffer, std::size_t count,
+                               std::size_t *got);
+// Goes back to the first sample byte.
+EngineResult audio_source_rewind(AudioSource *source);
+std::uint32_t audio_source_data_size(const AudioSource *source);
+
+// In place on count 16-bit samples: swaps big-endian bytes, then moves
+// unsigned samples to signed. The result is signed 16-bit little endian.
+void normalize_16bit_samples(const PcmSampleFormat &format, std::uint8_t *samples,
+                             std::size_t count);
+// Widens count 8-bit samples to signed 16-bit little endian (value x 256).
+void widen_8bit_samples(const PcmSampleFormat &format, const std::uint8_t *bytes, std::uint8_t *out,
+                        std::size_t count);
+// Splits interleave / 2 stereo frames of 16-bit samples: the left samples
+// fill the first interleave bytes of destination, the right ones the next.
+void split_stereo_chunk(const std::uint8_t *frames, std::uint8_t *destination,
+                        std::size_t interleave);

@@ -1,0 +1,342 @@
+// PCM input: the WAV and AIFF header readers on hand-built and sox-made
+// files, the sample window, the 80-bit rate and the sample conversions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "engine/audio/pcm_input.h"
+#include "tests/audio/audio_files.h"
+#include "tests/support/files.h"
+
+namespace {
+
+struct HeaderResult {
+  EngineResult result = 0;
+  PcmFormatRecord record{};
+  std::uint32_t data_size = 0;
+  std::uint32_t data_start = 0;
+  Bytes first; // up to 4 bytes read from the window
+};
+
+enum class Reader { wave, aiff };
+
+HeaderResult read_header(const Bytes &file, Reader reader) {
+  ScratchDir dir;
+  write_bytes(dir.file("in"), file);
+  HeaderResult out;
+  AudioSource *source = nullptr;
+  EXPECT_EQ(audio_source_open(dir.file("in").c_str(), &source), 0);
+  out.result = reader == Reader::wave ? wave_read_header(source, &out.record)
+                                      : aiff_read_header(source, &out.record);
+  out.data_size = audio_source_data_size(source);
+  out.data_start = source->data_start;
+  if (out.result == 0) {
+    out.first.resize(4);
+    std::size_t got = 0;
+    audio_source_read(source, out.first.data(), 4, &got);
+    out.first.resize(got);
+  }
+  audio_source_close(source);
+  return out;
+}
+
+const Bytes kSamples = {1, 2, 3, 4, 5, 6, 7, 8};
+
+struct WaveCase {
+  const char *name;
+  Bytes file;
+  EngineResult result;
+  std::uint32_t data_size;
+  std::uint32_t data_start;
+};
+
+class WaveHeader : public testing::TestWithParam<WaveCase> {};
+
+TEST_P(WaveHeader, ReadsOrRefuses) {
+  const WaveCase &c = GetParam();
+  HeaderResult h = read_header(c.file, Reader::wave);
+  EXPECT_EQ(h.result, c.result);
+  if (c.result == 0) {
+    EXPECT_EQ(h.data_size, c.data_size);
+    EXPECT_EQ(h.data_start, c.data_start);
+    EXPECT_EQ(h.first, Bytes(kSamples.begin(), kSamples.begin() + 4));
+    EXPECT_EQ(h.record.format_tag, 1);
+    EXPECT_EQ(h.record.channels, 2);
+    EXPECT_EQ(h.record.sample_rate, 44100u);
+    EXPECT_EQ(h.record.byte_rate, 176400u);
+    EXPECT_EQ(h.record.block_align, 4);
+    EXPECT_EQ(h.record.bits_per_sample, 16);
+  }
+}
+
+Bytes fmt18() {
+  Bytes b = wav_format(1, 2, 44100, 16);
+  b.insert(b.end(), {0, 0});
+  return b;
+}
+
+Bytes riff_with_type(const char *type) {
+  Bytes b = wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)});
+  std::memcpy(b.data() + 8, type, 4);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaveHeader,
+    testing::Values(
+        WaveCase{"Plain",
+                 wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}), 0,
+                 8, 44},
+        // A chunk of odd size 7 is followed by a pad byte: 8 bytes are skipped.
+        WaveCase{"OddChunkBeforeData",
+                 wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)),
+                           chunk("junk", {9, 9, 9, 9, 9, 9, 9}), chunk("data", kSamples)}),
+                 0, 8, 60},
+        // The first chunk is taken as the format chunk whatever its name.
+        WaveCase{"FirstChunkNameIgnored",
+                 wav_file({chunk("abcd", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}), 0,
+                 8, 44},
+        WaveCase{"NotRiff", riff_with_type("AVI "), ERR_INVALID_WAVE_FILE, 0, 0},
+        WaveCase{"TooShortForRiff", Bytes{'R', 'I', 'F', 'F'}, ERR_INVALID_WAVE_FILE, 0, 0},
+        WaveCase{"FormatOf18Bytes", wav_file({chunk("fmt ", fmt18()), chunk("data", kSamples)}),
+                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
+        WaveCase{"NotPcm",
+                 wav_file({chunk("fmt ", wav_format(3, 2, 44100, 32)), chunk("data", kSamples)}),
+                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
+        WaveCase{"ListChunkFirst",
+                 wav_file({chunk("LIST", Bytes(26, 'x')),
+                           chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
+                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
+        WaveCase{"FormatCutShort", wav_file({Bytes{'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}}),
+                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
+        WaveCase{
+            "NoDataChunk",
+            wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("fact", {1, 2, 3, 4})}),
+            ERR_INVALID_AUDIO_FILE, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct AiffCase {
+  const char *name;
+  Bytes file;
+  EngineResult result;
+  std::uint32_t rate;
+  std::uint32_t data_size;
+  std::uint32_t data_start;
+};
+
+class AiffHeader : public testing::TestWithParam<AiffCase> {};
+
+TEST_P(AiffHeader, ReadsOrRefuses) {
+  const AiffCase &c = GetParam();
+  HeaderResult h = read_header(c.file, Reader::aiff);
+  EXPECT_EQ(h.result, c.result);
+  EXPECT_EQ(h.record.sample_rate, c.rate);
+  if (c.result == 0) {
+    EXPECT_EQ(h.data_size, c.data_size);
+    EXPECT_EQ(h.data_start, c.data_start);
+    EXPECT_EQ(h.first, Bytes(kSamples.begin(), kSamples.begin() + 4));
+    EXPECT_EQ(h.record.format_tag, 1);
+    EXPECT_EQ(h.record.channels, 2);
+    EXPECT_EQ(h.record.block_align, 4);
+    EXPECT_EQ(h.record.byte_rate, 4 * c.rate);
+    EXPECT_EQ(h.record.bits_per_sample, 16);
+  }
+}
+
+// 22050.5 as an extended value.
+Bytes rate_22050_5() {
+  Bytes b;
+  put_be(b, 16383 + 14, 2);
+  put_be(b, static_cast<std::uint32_t>(44101) << 16, 4);
+  put_be(b, 0, 4);
+  return b;
+}
+
+Bytes form_with_type(const char *type) {
+  Bytes b = aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)});
+  std::memcpy(b.data() + 8, type, 4);
+  return b;
+}
+
+Bytes comm_of_size(std::uint32_t size) {
+  Bytes b = aiff_comm(2, 16, extended_rate(48000));
+  b[7] = static_cast<std::uint8_t>(size);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AiffHeader,
+    testing::Values(
+        AiffCase{"Plain",
+                 aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)}), 0,
+                 44100, 8, 54},
+        // The SSND offset moves the first sample and shrinks the data.
+        AiffCase{"SsndOffsetFour",
+                 aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(4, kSamples)}), 0,
+                 44100, 8, 58},
+        AiffCase{"OddChunkBeforeSsnd",
+                 aiff_file({aiff_comm(2, 16, extended_rate(8000)),
+                            chunk("NAME", {'a', 'b', 'c'}, true), aiff_ssnd(0, kSamples)}),
+                 0, 8000, 8, 66},
+        AiffCase{"FractionalRateTruncated",
+                 aiff_file({aiff_comm(2, 16, rate_22050_5()), aiff_ssnd(0, kSamples)}), 0, 22050, 8,
+                 54},
+        AiffCase{"AifcRefused", form_with_type("AIFC"), ERR_INVALID_AIFF_FILE, 0, 0, 0},
+        // The record is filled before the COMM size is checked.
+        AiffCase{"CommOf20Bytes", aiff_file({comm_of_size(20), aiff_ssnd(0, kSamples)}),
+                 ERR_INVALID_AUDIO_FORMAT, 48000, 0, 0},
+        AiffCase{"NoSsnd", aiff_file({aiff_comm(2, 16, extended_rate(44100))}),
+                 ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExtendedRate, ConvertsIntegralRatesExactlyAndEdgeValues) {
+  for (std::uint32_t rate : {1u, 8000u, 11025u, 22050u, 44100u, 48000u, 96000u, 4294967295u})
+    EXPECT_EQ(rate_from_double(extended_to_double(extended_rate(rate).data())), rate) << rate;
+  const std::uint8_t zero[10] = {};
+  EXPECT_EQ(extended_to_double(zero), 0.0);
+  const std::uint8_t infinite[10] = {0xFF, 0xFF, 0x80};
+  EXPECT_EQ(extended_to_double(infinite), std::numeric_limits<double>::infinity());
+  Bytes negative = extended_rate(1000);
+  negative[0] |= 0x80;
+  EXPECT_EQ(extended_to_double(negative.data()), -1000.0);
+  // Rates that are no unsigned 32-bit number give 0.
+  EXPECT_EQ(rate_from_double(-1000.0), 0u);
+  EXPECT_EQ(rate_from_double(4294967296.0), 0u);
+  EXPECT_EQ(rate_from_double(std::numeric_limits<double>::infinity()), 0u);
+  EXPECT_EQ(rate_from_double(0.75), 0u);
+}
+
+TEST(AudioSource, WindowStopsAtDeclaredDataAndRewinds) {
+  // Data declared as 4 bytes, followed by another chunk.
+  ScratchDir dir;
+  write_bytes(dir.file("a.wav"),
+              wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {1, 2, 3, 4}),
+                        chunk("LIST", {5, 6, 7, 8})}));
+  AudioSource *source = nullptr;
+  ASSERT_EQ(audio_source_open(dir.file("a.wav").c_str(), &source), 0);
+  PcmFormatRecord record{};
+  ASSERT_EQ(wave_read_header(source, &record), 0);
+  Bytes buffer(16, 0);
+  std::size_t got = 0;
+  EXPECT_EQ(audio_source_read(source, buffer.data(), 3, &got), 0);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(audio_source_read(source, buffer.data() + 3, 16, &got), 0);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(audio_source_read(source, buffer.data(), 16, &got), RESULT_END_OF_FILE);
+  EXPECT_EQ(got, 0u);
+  ASSERT_EQ(audio_source_rewind(source), 0);
+  EXPECT_EQ(audio_source_read(source, buffer.data(), 16, &got), 0);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(audio_source_close(source), 0);
+}
+
+TEST(AudioSource, DataDeclaredBeyondFileEndReadsWhatIsThere) {
+  ScratchDir dir;
+  Bytes file = wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {1, 2, 3, 4})});
+  file[40] = 100; // the data chunk claims 100 bytes
+  write_bytes(dir.file("a.wav"), file);
+  AudioSource *source = nullptr;
+  ASSERT_EQ(audio_source_open(dir.file("a.wav").c_str(), &source), 0);
+  PcmFormatRecord record{};
+  ASSERT_EQ(wave_read_header(source, &record), 0);
+  EXPECT_EQ(audio_source_data_size(source), 100u);
+  Bytes buffer(200);
+  std::size_t got = 0;
+  EXPECT_EQ(audio_source_read(source, buffer.data(), buffer.size(), &got), 0);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(audio_source_read(source, buffer.data(), buffer.size(), &got), RESULT_END_OF_FILE);
+  audio_source_close(source);
+}
+
+TEST(AudioSource, OpenFailureLeavesNothing) {
+  AudioSource *source = reinterpret_cast<AudioSource *>(1);
+  EXPECT_EQ(audio_source_open("/nonexistent/x.wav", &source), ERR_FILE_NOT_EXIST);
+  EXPECT_EQ(source, nullptr);
+}
+
+// Headers of files made by sox, as sox itself describes them.
+struct SoxFileCase {
+  const char *media;
+  Reader reader;
+  std::uint16_t channels;
+  std::uint32_t rate;
+  std::uint16_t bits;
+};
+
+class SoxFileHeader : public testing::TestWithParam<SoxFileCase> {};
+
+TEST_P(SoxFileHeader, MatchesSoxi) {
+  const SoxFileCase &c = GetParam();
+  std::string path = media_path(c.media);
+  AudioSource *source = nullptr;
+  ASSERT_EQ(audio_source_open(path.c_str(), &source), 0);
+  PcmFormatRecord record{};
+  EngineResult r = c.reader == Reader::wave ? wave_read_header(source, &record)
+                                            : aiff_read_header(source, &record);
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(record.channels, c.channels);
+  EXPECT_EQ(record.sample_rate, c.rate);
+  EXPECT_EQ(record.bits_per_sample, c.bits);
+  ProcessResult samples = run_process({"soxi", "-s", path});
+  ASSERT_EQ(samples.status, 0);
+  EXPECT_EQ(audio_source_data_size(source), std::stoul(samples.out) * c.channels * (c.bits / 8));
+  audio_source_close(source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, SoxFileHeader,
+    testing::Values(SoxFileCase{"tone_8k_mono_u8.wav", Reader::wave, 1, 8000, 8},
+                    SoxFileCase{"tone_11k_stereo_u8.wav", Reader::wave, 2, 11025, 8},
+                    SoxFileCase{"sweep_32k_mono.wav", Reader::wave, 1, 32000, 16},
+                    SoxFileCase{"odd_chunks_16k_stereo.wav", Reader::wave, 2, 16000, 16},
+                    SoxFileCase{"tone_44k_stereo.aiff", Reader::aiff, 2, 44100, 16},
+                    SoxFileCase{"tone_22k_mono_s8.aiff", Reader::aiff, 1, 22050, 8}));
+
+struct NormalizeCase {
+  int big_endian;
+  int unsigned_samples;
+  Bytes in;
+  std::int16_t expected;
+};
+
+TEST(SampleConversion, NormalizeSwapsThenMovesUnsigned) {
+  const NormalizeCase cases[] = {
+      {0, 1, {0x00, 0x00}, -32768}, {0, 1, {0xFF, 0xFF}, 32767}, {1, 0, {0x12, 0x34}, 0x1234},
+      {0, 0, {0x12, 0x34}, 0x3412}, {1, 1, {0x80, 0x01}, 1},     {0, 0, {0xFF, 0xFF}, -1},
+  };
+  for (const NormalizeCase &c : cases) {
+    PcmSampleFormat format{0, c.big_endian, 0, c.unsigned_samples, 0};
+    Bytes bytes = c.in;
+    normalize_16bit_samples(format, bytes.data(), 1);
+    EXPECT_EQ(static_cast<std::int16_t>(bytes[0] | bytes[1] << 8), c.expected)
+        << c.big_endian << c.unsigned_samples;
+  }
+}
+
+TEST(SampleConversion, WidenEightBit) {
+  const struct {
+    int unsigned_samples;
+    std::uint8_t in;
+    std::int16_t expected;
+  } cases[] = {{1, 0x80, 0},     {1, 0x00, -32768}, {1, 0xFF, 32512},
+               {0, 0x7F, 32512}, {0, 0x80, -32768}, {0, 0x00, 0}};
+  for (const auto &c : cases) {
+    PcmSampleFormat format{1, 0, 0, c.unsigned_samples, 0};
+    std::uint8_t out[2] = {};
+    widen_8bit_samples(format, &c.in, out, 1);
+    EXPECT_EQ(static_cast<std::int16_t>(out[0] | out[1] << 8), c.expected) << int(c.in);
+  }
+}
+
+TEST(SampleConversion, SplitStereoChunk) {
+  // Frames L0 R0 L1 R1 L2 R2 L3 R3 with interleave 8: four left, then four right.
+  std::vector<std::int16_t> frames = {10, -10, 11, -11, 12, -12, 13, -13};
+  Bytes in = pcm_bytes(frames);
+  Bytes out(16, 0xAA);
+  split_stereo_chunk(in.data(), out.data(), 8);
+  EXPECT_EQ(out, pcm_bytes({10, 11, 12, 13, -10, -11, -12, -13}));
+}
+
+} // namespace
