@@ -14,6 +14,8 @@ namespace {
 constexpr std::uint32_t kNoCurrentPicture = 0;
 constexpr std::uint32_t kNoSecondPicture = 65536;
 constexpr std::uint32_t kIndexExhausted = 0xFFFFFFFF;
+// Input bytes read at a time.
+constexpr std::size_t kReadAheadSize = 262144;
 
 enum class InputKind { none, video, file, ads };
 
@@ -37,7 +39,6 @@ InputKind input_kind(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
 void input_destroy(MuxInput *input) {
   file_close(input->file);
   ads_file_info_release(input->ads);
-  file_close(input->index.file);
   temp_file_remove(input->index_path);
   record_free(input);
 }
@@ -61,19 +62,35 @@ EngineResult open_ads(MuxInput *input) {
   return 0;
 }
 
-// Opens the picture index and reads its first two records.
-EngineResult open_index(MuxInput *input) {
+// The next record of the index into *record; false (record untouched) when
+// none is left.
+bool next_picture(PictureIndexReader &index, PictureIndexRecord *record) {
+  if (index.read == index.records.size())
+    return false;
+  *record = index.records[index.read++];
+  return true;
+}
+
+// Reads the whole picture index and removes its file, so that no temporary
+// file outlives the check and removing it never waits for the output written
+// later; then takes its first two records.
+EngineResult read_index(MuxInput *input) {
   PictureIndexReader &index = input->index;
+  EngineFile *raw = nullptr;
+  EngineResult r = open_read(input->index_path.c_str(), &raw);
+  EngineFilePtr file(raw);
+  PictureIndexRecord record{};
+  while (r == 0 && (r = picture_index_read(file.get(), &record)) == 0)
+    index.records.push_back(record);
+  if (r < 0)
+    return r;
+  file.reset();
+  temp_file_remove(input->index_path);
   index.current.offset = kNoCurrentPicture;
   index.next.offset = kNoSecondPicture;
   index.position = 0;
-  EngineResult r = open_read(input->index_path.c_str(), &index.file);
-  if (r == 0)
-    r = picture_index_read(index.file, &index.current);
-  if (r == 0)
-    r = picture_index_read(index.file, &index.next);
-  if (r < 0)
-    return r;
+  if (next_picture(index, &index.current))
+    next_picture(index, &index.next);
   input->first_unit_size = index.next.offset;
   return 0;
 }
@@ -93,13 +110,12 @@ EngineResult open_video(MuxInput *input) {
   input->buffer_size = report.vbv_buffer_size + kMuxVideoBufferMargin;
   input->start_time = report.first_presentation_time;
   r = open_plain(input);
-  return r < 0 ? r : open_index(input);
+  return r < 0 ? r : guard_allocation([&] { return read_index(input); });
 }
 
 // Finds the picture whose start code lies first in the packet of count bytes
 // at the video position and gives the packet its time stamps.
-EngineResult stamp_video_packet(PictureIndexReader &index, MuxStreamState *stream,
-                                std::uint32_t count) {
+void stamp_video_packet(PictureIndexReader &index, MuxStreamState *stream, std::uint32_t count) {
   const std::uint32_t position = index.position;
   const PictureIndexRecord *picture = nullptr;
   while (picture == nullptr) {
@@ -110,9 +126,7 @@ EngineResult stamp_video_packet(PictureIndexReader &index, MuxStreamState *strea
     } else {
       index.current = index.next;
       index.next.offset = kIndexExhausted;
-      EngineResult r = picture_index_read(index.file, &index.next);
-      if (r < 0)
-        return r;
+      next_picture(index, &index.next);
     }
   }
   if (picture->offset - position < count) {
@@ -124,6 +138,31 @@ EngineResult stamp_video_packet(PictureIndexReader &index, MuxStreamState *strea
     stream->mode = MUX_STAMP_NONE;
   }
   index.position += count;
+}
+
+// Copies up to size bytes of the input file, reading ahead in large pieces;
+// *count falls short only at the end of the file.
+EngineResult read_buffered(MuxInput *input, EngineFile *file, std::uint8_t *out, std::size_t size,
+                           std::size_t *count) {
+  *count = 0;
+  std::vector<std::uint8_t> &ahead = input->read_ahead;
+  while (*count < size) {
+    if (input->read_position == ahead.size()) {
+      ahead.resize(kReadAheadSize);
+      std::size_t got = 0;
+      EngineResult r = file_read_full(file, ahead.data(), ahead.size(), &got);
+      ahead.resize(r < 0 ? 0 : got);
+      input->read_position = 0;
+      if (r < 0)
+        return r;
+      if (got == 0)
+        break;
+    }
+    std::size_t n = std::min(size - *count, ahead.size() - input->read_position);
+    std::copy_n(ahead.data() + input->read_position, n, out + *count);
+    input->read_position += n;
+    *count += n;
+  }
   return 0;
 }
 
@@ -149,12 +188,13 @@ EngineResult read_input(void *user, MuxStreamState *stream, PesHeader *, std::ui
 
   std::uint32_t wanted = std::min(capacity, input->size - std::min(input->size, input->consumed));
   std::size_t got = 0;
-  EngineResult r = file_read_full(file, payload, wanted, &got);
+  EngineResult r =
+      guard_allocation([&] { return read_buffered(input, file, payload, wanted, &got); });
   if (r < 0)
     return r;
   auto n = static_cast<std::uint32_t>(got);
-  if (kind == InputKind::video && (r = stamp_video_packet(input->index, stream, n)) < 0)
-    return r;
+  if (kind == InputKind::video)
+    stamp_video_packet(input->index, stream, n);
   *count = n;
   input->consumed += n;
   job->done_size += n;

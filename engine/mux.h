@@ -26,7 +26,8 @@ inline constexpr EngineResult MUX_DUPLICATE_STREAM = 1;
 
 // Where a video input stands in its picture index while it is packetised.
 struct PictureIndexReader {
-  EngineFile *file;
+  std::vector<PictureIndexRecord> records; // the whole index, read when the input opened
+  std::size_t read;                        // records taken from it so far
   PictureIndexRecord current;
   PictureIndexRecord next;
   std::uint32_t position; // bytes of the video file handed out so far
@@ -46,9 +47,11 @@ struct MuxInput {
   AdsFileInfo *ads;              // ADS input (PCM and ADPCM)
   PictureIndexReader index;      // video only
   std::string path;
-  std::string index_path; // temporary picture index of a video input
-  std::uint32_t size;     // bytes of this input to multiplex
-  std::uint32_t consumed; // bytes handed to the scheduler so far
+  std::string index_path;               // temporary picture index until it has been read
+  std::uint32_t size;                   // bytes of this input to multiplex
+  std::uint32_t consumed;               // bytes handed to the scheduler so far
+  std::vector<std::uint8_t> read_ahead; // input read in large pieces
+  std::size_t read_position;            // next byte of read_ahead to hand out
 };
 
 // A whole multiplex: settings and inputs in the order added.
@@ -63,8 +66,8 @@ struct MuxJob {
 
 // Creates an empty job: 0 or ERR_OUT_OF_MEMORY (*job null).
 EngineResult mux_job_create(MuxJob **job);
-// Destroys every input (closing its files, removing its picture index file)
-// and the job; null is allowed.
+// Destroys every input (closing its files, removing a picture index file
+// still there) and the job; null is allowed.
 void mux_job_destroy(MuxJob *job);
 
 // Appends a new input with the two ids: 0 with *input set, MUX_DUPLICATE_STREAM

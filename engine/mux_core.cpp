@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 65536;
-constexpr std::size_t kHeaderBufferSize = 256;
+constexpr std::size_t kOutputBufferSize = 262144;
+constexpr std::size_t kHeaderBufferSize = 256;   // a pack header with a full system header
+constexpr std::size_t kPesHeaderBufferSize = 32; // the largest PES header built is 27 bytes
 constexpr std::uint32_t kPesHeaderSize = 19;     // room for PTS and DTS
 constexpr std::uint32_t kPesDataLength = 10;     // PES_header_data_length of that
 constexpr std::uint32_t kPstdFieldSize = 3;      // extension flags and the P-STD field
@@ -219,7 +220,7 @@ EngineResult write_packet(MuxCore *core, MuxStreamState *s, std::uint32_t size,
     padding = gap;
   }
 
-  std::uint8_t bytes[kHeaderBufferSize];
+  std::uint8_t bytes[kPesHeaderBufferSize];
   std::size_t built = 0;
   r = build_pes_header(&pes, bytes, sizeof bytes, &built);
   if (r == 0)

@@ -9,18 +9,11 @@
 #include "engine/mux_file.h"
 #include "engine/ps_syntax.h"
 #include "engine/record.h"
+#include "tests/mux/job_helpers.h"
 #include "tests/support/files.h"
 #include "tests/support/test_sink.h"
 
 namespace {
-
-using JobPtr = RecordPtr<MuxJob, mux_job_destroy>;
-
-JobPtr new_job() {
-  MuxJob *job = nullptr;
-  EXPECT_EQ(mux_job_create(&job), 0);
-  return JobPtr(job);
-}
 
 class MuxFileTest : public ::testing::Test {
 protected:
