@@ -22,27 +22,65 @@ EngineResult refill(StartCodeScanner *scanner) {
   return result;
 }
 
-// Runs the matcher over the unread bytes of the buffer up to and including
-// the next 01 byte (or to the buffer's end). A 01 after at least two zeros
-// completes a prefix; any other byte leaves the count of zeros just read.
+// Sixteen bytes at a time, in the compiler's portable vector type.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+constexpr std::ptrdiff_t kLaneCount = 16;
+
+Lanes load_lanes(const std::uint8_t *bytes) {
+  Lanes lanes;
+  std::memcpy(&lanes, bytes, sizeof lanes);
+  return lanes;
+}
+
+// True when a prefix 00 00 01 begins at one of the 16 bytes from at (which
+// needs 18 readable bytes).
+bool lanes_hold_prefix(const std::uint8_t *at) {
+  const auto hits = (load_lanes(at) == 0) & (load_lanes(at + 1) == 0) & (load_lanes(at + 2) == 1);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The first 00 00 01 that lies wholly in [from, end), or null.
+const std::uint8_t *find_prefix(const std::uint8_t *from, const std::uint8_t *end) {
+  const std::uint8_t *at = from;
+  while (end - at >= kLaneCount + 2 && !lanes_hold_prefix(at))
+    at += kLaneCount;
+  for (; end - at >= 3; ++at)
+    if (at[0] == 0 && at[1] == 0 && at[2] == 1)
+      return at;
+  return nullptr;
+}
+
+// Runs the matcher over the unread bytes of the buffer until a prefix
+// 00 00 01 is complete (state kPrefixRead, position behind the 01) or the
+// buffer is used up (state: the zeros it ended with, at most 2). A prefix
+// completes at the first 01 that follows two zeros read since the last start
+// code: zeros carried over from bytes already read, or a whole 00 00 01 here.
 void match_prefix(StartCodeScanner *scanner) {
-  const std::uint8_t *begin = scanner->buffer.data() + scanner->position;
-  const std::uint8_t *end = scanner->buffer.data() + scanner->fill;
-  const auto *one = static_cast<const std::uint8_t *>(std::memchr(begin, 1, end - begin));
-  const std::uint8_t *stop = one != nullptr ? one : end;
-  const std::uint8_t *run = stop;
-  while (run > begin && run[-1] == 0)
-    --run;
-  int zeros = static_cast<int>(std::min<std::ptrdiff_t>(stop - run, 2));
-  if (run == begin)
-    zeros = std::min(2, zeros + scanner->state);
-  if (one == nullptr) {
-    scanner->state = zeros;
-    scanner->position = scanner->fill;
+  const std::uint8_t *const begin = scanner->buffer.data();
+  const std::uint8_t *const p = begin + scanner->position;
+  const std::uint8_t *const end = begin + scanner->fill;
+  const int carried = scanner->state;
+  const std::uint8_t *found = nullptr;
+  if (carried == 2 && p[0] == 1)
+    found = p + 1;
+  else if (carried >= 1 && end - p >= 2 && p[0] == 0 && p[1] == 1)
+    found = p + 2;
+  else if (const std::uint8_t *prefix = find_prefix(p, end))
+    found = prefix + 3;
+  if (found != nullptr) {
+    scanner->state = kPrefixRead;
+    scanner->position = static_cast<std::size_t>(found - begin);
     return;
   }
-  scanner->state = zeros == 2 ? kPrefixRead : 0;
-  scanner->position = static_cast<std::size_t>(one - scanner->buffer.data()) + 1;
+  int zeros = 0;
+  while (zeros < 2 && end - zeros > p && end[-zeros - 1] == 0)
+    ++zeros;
+  if (end - p == zeros)
+    zeros = std::min(2, zeros + carried);
+  scanner->state = zeros;
+  scanner->position = scanner->fill;
 }
 
 } // namespace

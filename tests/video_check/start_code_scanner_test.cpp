@@ -82,6 +82,24 @@ TEST(StartCodeScanner, AgreesWithByteMatcherAcrossBufferBoundaries) {
   EXPECT_EQ(scan_all(scanner.get()), expected);
 }
 
+TEST(StartCodeScanner, FindsPrefixesAndZeroRunsAtEveryPlaceAroundABufferEnd) {
+  // 00 00 01 B5 (and 00 00 00 01 B5) with its first byte from six bytes before
+  // the end of the first buffer to one byte after it, amid bytes without zeros.
+  for (std::size_t zeros = 2; zeros <= 3; ++zeros) {
+    for (std::size_t at = kScannerBufferSize - 6; at <= kScannerBufferSize + 1; ++at) {
+      Bytes bytes(kScannerBufferSize + 64, 0x47);
+      for (std::size_t i = 0; i < zeros; ++i)
+        bytes[at + i] = 0x00;
+      bytes[at + zeros] = 0x01;
+      bytes[at + zeros + 1] = 0xB5;
+      ScratchDir dir;
+      StartCodeScannerPtr scanner = open_bytes(dir, bytes);
+      EXPECT_EQ(scan_all(scanner.get()), (std::vector<Found>{{0x1B5, at + zeros + 2}}))
+          << "zeros " << zeros << " at " << at;
+    }
+  }
+}
+
 TEST(StartCodeScanner, ReadsBitsAfterTheStartCodeAndAcrossBytes) {
   // 00 00 01 B3, then width 0x2D0 (12), height 0x240 (12), 4 bits 0x3, then 32 bits.
   const Bytes bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x3A,
