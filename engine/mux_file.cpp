@@ -518,11 +518,15 @@ bool parse_file(const char *path, bool end_last_line, MuxFileHandler &handler,
     on_open_failure(r);
     return false;
   }
-  return guard_allocation([&]() -> EngineResult {
-           LineSource lines(file.get(), end_last_line);
-           MuxFileParser parser(path, lines, handler);
-           return parser.parse() ? 0 : ERR_INVALID_PARAMETER;
-         }) == 0;
+  // A parse error has been shown already; only running out of memory is left to report.
+  r = guard_allocation([&]() -> EngineResult {
+    LineSource lines(file.get(), end_last_line);
+    MuxFileParser parser(path, lines, handler);
+    return parser.parse() ? 0 : ERR_INVALID_PARAMETER;
+  });
+  if (r == ERR_OUT_OF_MEMORY)
+    report_result(r);
+  return r == 0;
 }
 
 bool write_text(EngineFile *file, const std::string &text) {
