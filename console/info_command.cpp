@@ -1,3 +1,162 @@
-#include "console/commands.h"
+// kelmux info: decides the kind of one file (its first bytes, else its
+// extension, else an option) and prints the kind's report after the file name.
+#include <cstdio>
+#include <string>
 
-int info_command(const ConsoleSettings&) { return command_not_built("info"); }
+#include "console/commands.h"
+#include "engine/audio/ads_file.h"
+#include "engine/audio/pcm_input.h"
+#include "engine/demux.h"
+#include "engine/error_text.h"
+#include "engine/info/duv_header.h"
+#include "engine/info/file_kind.h"
+#include "engine/info/info_reports.h"
+#include "engine/info/report_text.h"
+#include "engine/progress_sink.h"
+#include "engine/video/mpeg_video_check.h"
+
+namespace {
+
+// The input name line on standard output, written once: before the work for
+// the kinds that scan the whole file, after it for the others.
+class NameLine {
+public:
+  explicit NameLine(const std::string &name) : name_(name) {}
+  void write() {
+    if (written_)
+      return;
+    std::fputs(name_.c_str(), stdout);
+    std::fputs("\n", stdout);
+    written_ = true;
+  }
+
+private:
+  const std::string &name_;
+  bool written_ = false;
+};
+
+using AudioSourcePtr = RecordPtr<AudioSource, audio_source_close>;
+using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
+using PcmHeaderReader = EngineResult (*)(AudioSource *, PcmFormatRecord *);
+
+// The kinds whose report needs only their header: read it, report, release.
+template <class Info, EngineResult (*read_header)(const char *, Info **), void (*release)(Info *),
+          void (*report)(const Info &, char *, std::size_t)>
+EngineResult header_info(const std::string &path, NameLine &, char *text) {
+  Info *info = nullptr;
+  EngineResult result = read_header(path.c_str(), &info);
+  RecordPtr<Info, release> owned(info);
+  if (result >= 0)
+    report(*info, text, kReportLimit);
+  return result;
+}
+
+EngineResult video_info(const std::string &path, NameLine &name, char *text) {
+  name.write();
+  VideoCheckReport report{};
+  EngineResult result = mpeg_video_check(path.c_str(), nullptr, &report);
+  if (result >= 0)
+    mpeg_video_report(report, text, kReportLimit);
+  return result;
+}
+
+EngineResult zms_info(const std::string &path, NameLine &name, char *text) {
+  DemuxJob *made = nullptr;
+  EngineResult result = demux_job_create(&made);
+  DemuxJobPtr job(made);
+  if (result < 0)
+    return result;
+  name.write();
+  job->info_only = 1;
+  job->select_all = 1;
+  result = demux_run(job.get(), path.c_str());
+  if (result >= 0)
+    demux_report(job.get(), text, kReportBufferSize);
+  return result;
+}
+
+EngineResult pcm_info(const std::string &path, PcmHeaderReader read_header, char *text) {
+  AudioSource *opened = nullptr;
+  EngineResult result = audio_source_open(path.c_str(), &opened);
+  AudioSourcePtr source(opened);
+  if (result < 0)
+    return result;
+  PcmFormatRecord record{};
+  result = read_header(source.get(), &record);
+  if (result >= 0)
+    pcm_info_report(record, audio_source_data_size(source.get()), text, kReportLimit);
+  return result;
+}
+
+EngineResult wave_info(const std::string &path, NameLine &, char *text) {
+  return pcm_info(path, wave_read_header, text);
+}
+
+EngineResult aiff_info(const std::string &path, NameLine &, char *text) {
+  return pcm_info(path, aiff_read_header, text);
+}
+
+using InfoWork = EngineResult (*)(const std::string &, NameLine &, char *);
+
+// The work of each kind, indexed by FileKind.
+const InfoWork kInfoWork[] = {
+    nullptr,
+    header_info<AdsFileInfo, ads_read_header, ads_file_info_release, ads_info_report>,
+    header_info<DuvFileInfo, duv_read_header, duv_info_release, duv_info_report>,
+    zms_info,
+    wave_info,
+    aiff_info,
+    video_info,
+};
+
+struct KindOption {
+  const char *option;
+  FileKind kind;
+};
+const KindOption kKindOptions[] = {
+    {"ads", FILE_KIND_ADS}, {"wave", FILE_KIND_WAVE},        {"aiff", FILE_KIND_AIFF},
+    {"duv", FILE_KIND_DUV}, {"video", FILE_KIND_MPEG_VIDEO}, {"zms", FILE_KIND_ZMS},
+};
+
+// Each kind option overrides the kind; the last one wins.
+FileKind apply_kind_options(const std::vector<std::string> &options, FileKind kind) {
+  for (const std::string &option : options)
+    for (const KindOption &k : kKindOptions)
+      if (option == k.option)
+        kind = k.kind;
+  return kind;
+}
+
+} // namespace
+
+int info_command(const ConsoleSettings &settings) {
+  if (settings.targets.size() != 1) {
+    show_error("need a target file name");
+    return kExitFailure;
+  }
+  const std::string &input = settings.targets[0];
+  FileKind kind = FILE_KIND_UNKNOWN;
+  EngineResult result = detect_file_kind(input.c_str(), &kind);
+  if (result < 0) {
+    report_result(result);
+    return kExitFailure;
+  }
+  if (kind == FILE_KIND_UNKNOWN)
+    kind = file_kind_of_extension(input.c_str());
+  kind = apply_kind_options(settings.options, kind);
+  if (kind == FILE_KIND_UNKNOWN) {
+    show_error("unknown file type");
+    return kExitFailure;
+  }
+  print_message(file_kind_caption(kind));
+  NameLine name(input);
+  char text[kReportBufferSize] = {};
+  result = kInfoWork[kind](input, name, text);
+  if (result < 0) {
+    report_file_result(input.c_str(), result);
+    return kExitFailure;
+  }
+  name.write();
+  std::fputs(text, stdout);
+  return kExitSuccess;
+}
