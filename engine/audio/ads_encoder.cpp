@@ -223,12 +223,31 @@ EngineResult write_header(AdsWriter *writer) {
 }
 
 // Opens the input of a job; the source stays with the job even when its header is refused.
-template <class ReadHeader>
-EngineResult attach(AdsEncoder *encoder, const char *path, AudioInputKind kind,
-                    ReadHeader read_header) {
+EngineResult open_input(AdsEncoder *encoder, const char *path, AudioInputKind kind) {
   encoder->input_kind = kind;
-  EngineResult r = audio_source_open(path, &encoder->input);
-  return r < 0 ? r : read_header(encoder->input);
+  return audio_source_open(path, &encoder->input);
+}
+
+using HeaderReader = EngineResult (*)(AudioSource *source, PcmFormatRecord *record);
+
+// Opens a WAV or AIFF input and takes the sample description from its header.
+EngineResult attach_sound_file(AdsEncoder *encoder, const char *path, AudioInputKind kind,
+                               HeaderReader read_header) {
+  EngineResult r = open_input(encoder, path, kind);
+  PcmFormatRecord format{};
+  if (r == 0)
+    r = read_header(encoder->input, &format);
+  if (r < 0)
+    return r;
+  PcmSampleFormat &sample = encoder->sample;
+  sample.eight_bit = format.bits_per_sample == 8;
+  sample.big_endian = kind == AudioInputKind::Aiff;
+  sample.stereo = format.channels == 2;
+  sample.sample_rate = format.sample_rate;
+  // 8-bit WAV data is unsigned; 16-bit WAV and all AIFF data are signed.
+  sample.unsigned_samples = kind == AudioInputKind::Wave && sample.eight_bit;
+  encoder->input_size = audio_source_data_size(encoder->input);
+  return 0;
 }
 
 EngineResult encode_block(AdpcmBlockStream *stream, const std::int16_t *block, int last) {
@@ -272,44 +291,20 @@ EngineResult ads_encoder_create(const char *output_path, int overwrite, int adpc
 }
 
 EngineResult ads_encoder_attach_wave(AdsEncoder *encoder, const char *path) {
-  return attach(encoder, path, AudioInputKind::Wave, [encoder](AudioSource *source) {
-    PcmFormatRecord format{};
-    EngineResult r = wave_read_header(source, &format);
-    if (r < 0)
-      return r;
-    encoder->sample.eight_bit = format.bits_per_sample == 8;
-    encoder->sample.big_endian = 0;
-    encoder->sample.stereo = format.channels == 2;
-    encoder->sample.sample_rate = format.sample_rate;
-    encoder->sample.unsigned_samples = encoder->sample.eight_bit; // 8-bit WAV data is unsigned
-    encoder->input_size = source->data_size;
-    return 0;
-  });
+  return attach_sound_file(encoder, path, AudioInputKind::Wave, wave_read_header);
 }
 
 EngineResult ads_encoder_attach_aiff(AdsEncoder *encoder, const char *path) {
-  return attach(encoder, path, AudioInputKind::Aiff, [encoder](AudioSource *source) {
-    PcmFormatRecord format{};
-    EngineResult r = aiff_read_header(source, &format);
-    if (r < 0)
-      return r;
-    encoder->sample.eight_bit = format.bits_per_sample == 8;
-    encoder->sample.big_endian = 1;
-    encoder->sample.stereo = format.channels == 2;
-    encoder->sample.sample_rate = format.sample_rate;
-    encoder->sample.unsigned_samples = 0;
-    encoder->input_size = source->data_size;
-    return 0;
-  });
+  return attach_sound_file(encoder, path, AudioInputKind::Aiff, aiff_read_header);
 }
 
 EngineResult ads_encoder_attach_raw(AdsEncoder *encoder, const char *path) {
-  return attach(encoder, path, AudioInputKind::Raw, [encoder](AudioSource *source) {
-    EngineResult r = raw_read_header(source);
-    if (r == 0)
-      encoder->input_size = source->data_size;
-    return r;
-  });
+  EngineResult r = open_input(encoder, path, AudioInputKind::Raw);
+  if (r == 0)
+    r = raw_read_header(encoder->input);
+  if (r == 0)
+    encoder->input_size = audio_source_data_size(encoder->input);
+  return r;
 }
 
 EngineResult ads_encoder_read_input(AdsEncoder *encoder, void *buffer, std::size_t count,

@@ -26,7 +26,10 @@ inline void put_be(Bytes &b, std::uint32_t v, int width) {
   for (int i = width - 1; i >= 0; --i)
     b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-inline void put_text(Bytes &b, const char *text) { b.insert(b.end(), text, text + 4); }
+inline void put_text(Bytes &b, const char *text) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<std::uint8_t>(text[i]));
+}
 inline void put_bytes(Bytes &b, const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); }
 
 // A chunk with its header; big-endian sizes for AIFF. Odd bodies get a pad byte.
@@ -54,17 +57,18 @@ inline Bytes wav_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t
   return b;
 }
 
-// "RIFF" size "WAVE" followed by the chunks as given.
-inline Bytes wav_file(const std::vector<Bytes> &chunks) {
+// A form ("RIFF" or "FORM"), its size, its type and the chunks as given.
+inline Bytes form_file(const char *form, const char *type, const std::vector<Bytes> &chunks,
+                       bool big_endian) {
   Bytes body;
-  put_text(body, "WAVE");
+  put_text(body, type);
   for (const Bytes &c : chunks)
     put_bytes(body, c);
-  Bytes b;
-  put_text(b, "RIFF");
-  put_le(b, static_cast<std::uint32_t>(body.size()), 4);
-  put_bytes(b, body);
-  return b;
+  return chunk(form, body, big_endian);
+}
+
+inline Bytes wav_file(const std::vector<Bytes> &chunks) {
+  return form_file("RIFF", "WAVE", chunks, false);
 }
 
 // An 80-bit extended value of a positive integral rate.
@@ -101,15 +105,7 @@ inline Bytes aiff_ssnd(std::uint32_t offset, const Bytes &samples) {
 }
 
 inline Bytes aiff_file(const std::vector<Bytes> &chunks) {
-  Bytes body;
-  put_text(body, "AIFF");
-  for (const Bytes &c : chunks)
-    put_bytes(body, c);
-  Bytes b;
-  put_text(b, "FORM");
-  put_be(b, static_cast<std::uint32_t>(body.size()), 4);
-  put_bytes(b, body);
-  return b;
+  return form_file("FORM", "AIFF", chunks, true);
 }
 
 // Little-endian 16-bit PCM of samples.

@@ -43,28 +43,32 @@ HeaderResult read_header(const Bytes &file, Reader reader) {
 
 const Bytes kSamples = {1, 2, 3, 4, 5, 6, 7, 8};
 
-struct WaveCase {
+// One header case: the reader, the file, and what must come back. Accepted
+// files hold 2 channels of 16-bit samples.
+struct HeaderCase {
   const char *name;
+  Reader reader;
   Bytes file;
   EngineResult result;
+  std::uint32_t rate; // the record is filled as the file says even when it is refused
   std::uint32_t data_size;
   std::uint32_t data_start;
 };
 
-class WaveHeader : public testing::TestWithParam<WaveCase> {};
+class SoundHeader : public testing::TestWithParam<HeaderCase> {};
 
-TEST_P(WaveHeader, ReadsOrRefuses) {
-  const WaveCase &c = GetParam();
-  HeaderResult h = read_header(c.file, Reader::wave);
+TEST_P(SoundHeader, ReadsOrRefuses) {
+  const HeaderCase &c = GetParam();
+  HeaderResult h = read_header(c.file, c.reader);
   EXPECT_EQ(h.result, c.result);
+  EXPECT_EQ(h.record.sample_rate, c.rate);
   if (c.result == 0) {
     EXPECT_EQ(h.data_size, c.data_size);
     EXPECT_EQ(h.data_start, c.data_start);
     EXPECT_EQ(h.first, Bytes(kSamples.begin(), kSamples.begin() + 4));
     EXPECT_EQ(h.record.format_tag, 1);
     EXPECT_EQ(h.record.channels, 2);
-    EXPECT_EQ(h.record.sample_rate, 44100u);
-    EXPECT_EQ(h.record.byte_rate, 176400u);
+    EXPECT_EQ(h.record.byte_rate, 4 * c.rate);
     EXPECT_EQ(h.record.block_align, 4);
     EXPECT_EQ(h.record.bits_per_sample, 16);
   }
@@ -82,67 +86,43 @@ Bytes riff_with_type(const char *type) {
   return b;
 }
 
+constexpr Reader W = Reader::wave;
+constexpr Reader A = Reader::aiff;
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WaveHeader,
+    Wave, SoundHeader,
     testing::Values(
-        WaveCase{"Plain",
-                 wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}), 0,
-                 8, 44},
+        HeaderCase{"Plain", W,
+                   wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
+                   0, 44100, 8, 44},
         // A chunk of odd size 7 is followed by a pad byte: 8 bytes are skipped.
-        WaveCase{"OddChunkBeforeData",
-                 wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)),
-                           chunk("junk", {9, 9, 9, 9, 9, 9, 9}), chunk("data", kSamples)}),
-                 0, 8, 60},
+        HeaderCase{"OddChunkBeforeData", W,
+                   wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)),
+                             chunk("junk", {9, 9, 9, 9, 9, 9, 9}), chunk("data", kSamples)}),
+                   0, 44100, 8, 60},
         // The first chunk is taken as the format chunk whatever its name.
-        WaveCase{"FirstChunkNameIgnored",
-                 wav_file({chunk("abcd", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}), 0,
-                 8, 44},
-        WaveCase{"NotRiff", riff_with_type("AVI "), ERR_INVALID_WAVE_FILE, 0, 0},
-        WaveCase{"TooShortForRiff", Bytes{'R', 'I', 'F', 'F'}, ERR_INVALID_WAVE_FILE, 0, 0},
-        WaveCase{"FormatOf18Bytes", wav_file({chunk("fmt ", fmt18()), chunk("data", kSamples)}),
-                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
-        WaveCase{"NotPcm",
-                 wav_file({chunk("fmt ", wav_format(3, 2, 44100, 32)), chunk("data", kSamples)}),
-                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
-        WaveCase{"ListChunkFirst",
-                 wav_file({chunk("LIST", Bytes(26, 'x')),
-                           chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
-                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
-        WaveCase{"FormatCutShort", wav_file({Bytes{'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}}),
-                 ERR_INVALID_AUDIO_FORMAT, 0, 0},
-        WaveCase{
-            "NoDataChunk",
+        HeaderCase{"FirstChunkNameIgnored", W,
+                   wav_file({chunk("abcd", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
+                   0, 44100, 8, 44},
+        HeaderCase{"NotRiff", W, riff_with_type("AVI "), ERR_INVALID_WAVE_FILE, 0, 0, 0},
+        HeaderCase{"TooShortForRiff", W, Bytes{'R', 'I', 'F', 'F'}, ERR_INVALID_WAVE_FILE, 0, 0, 0},
+        HeaderCase{"FormatOf18Bytes", W,
+                   wav_file({chunk("fmt ", fmt18()), chunk("data", kSamples)}),
+                   ERR_INVALID_AUDIO_FORMAT, 44100, 0, 0},
+        HeaderCase{"NotPcm", W,
+                   wav_file({chunk("fmt ", wav_format(3, 2, 44100, 32)), chunk("data", kSamples)}),
+                   ERR_INVALID_AUDIO_FORMAT, 44100, 0, 0},
+        HeaderCase{"ListChunkFirst", W,
+                   wav_file({chunk("LIST", Bytes(26, 'x')),
+                             chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
+                   ERR_INVALID_AUDIO_FORMAT, 0x78787878, 0, 0},
+        HeaderCase{"FormatCutShort", W, wav_file({Bytes{'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}}),
+                   ERR_INVALID_AUDIO_FORMAT, 0, 0, 0},
+        HeaderCase{
+            "NoDataChunk", W,
             wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("fact", {1, 2, 3, 4})}),
-            ERR_INVALID_AUDIO_FILE, 0, 0}),
+            ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
-
-struct AiffCase {
-  const char *name;
-  Bytes file;
-  EngineResult result;
-  std::uint32_t rate;
-  std::uint32_t data_size;
-  std::uint32_t data_start;
-};
-
-class AiffHeader : public testing::TestWithParam<AiffCase> {};
-
-TEST_P(AiffHeader, ReadsOrRefuses) {
-  const AiffCase &c = GetParam();
-  HeaderResult h = read_header(c.file, Reader::aiff);
-  EXPECT_EQ(h.result, c.result);
-  EXPECT_EQ(h.record.sample_rate, c.rate);
-  if (c.result == 0) {
-    EXPECT_EQ(h.data_size, c.data_size);
-    EXPECT_EQ(h.data_start, c.data_start);
-    EXPECT_EQ(h.first, Bytes(kSamples.begin(), kSamples.begin() + 4));
-    EXPECT_EQ(h.record.format_tag, 1);
-    EXPECT_EQ(h.record.channels, 2);
-    EXPECT_EQ(h.record.block_align, 4);
-    EXPECT_EQ(h.record.byte_rate, 4 * c.rate);
-    EXPECT_EQ(h.record.bits_per_sample, 16);
-  }
-}
 
 // 22050.5 as an extended value.
 Bytes rate_22050_5() {
@@ -166,28 +146,28 @@ Bytes comm_of_size(std::uint32_t size) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AiffHeader,
+    Aiff, SoundHeader,
     testing::Values(
-        AiffCase{"Plain",
-                 aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)}), 0,
-                 44100, 8, 54},
+        HeaderCase{"Plain", A,
+                   aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)}), 0,
+                   44100, 8, 54},
         // The SSND offset moves the first sample and shrinks the data.
-        AiffCase{"SsndOffsetFour",
-                 aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(4, kSamples)}), 0,
-                 44100, 8, 58},
-        AiffCase{"OddChunkBeforeSsnd",
-                 aiff_file({aiff_comm(2, 16, extended_rate(8000)),
-                            chunk("NAME", {'a', 'b', 'c'}, true), aiff_ssnd(0, kSamples)}),
-                 0, 8000, 8, 66},
-        AiffCase{"FractionalRateTruncated",
-                 aiff_file({aiff_comm(2, 16, rate_22050_5()), aiff_ssnd(0, kSamples)}), 0, 22050, 8,
-                 54},
-        AiffCase{"AifcRefused", form_with_type("AIFC"), ERR_INVALID_AIFF_FILE, 0, 0, 0},
+        HeaderCase{"SsndOffsetFour", A,
+                   aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(4, kSamples)}), 0,
+                   44100, 8, 58},
+        HeaderCase{"OddChunkBeforeSsnd", A,
+                   aiff_file({aiff_comm(2, 16, extended_rate(8000)),
+                              chunk("NAME", {'a', 'b', 'c'}, true), aiff_ssnd(0, kSamples)}),
+                   0, 8000, 8, 66},
+        HeaderCase{"FractionalRateTruncated", A,
+                   aiff_file({aiff_comm(2, 16, rate_22050_5()), aiff_ssnd(0, kSamples)}), 0, 22050,
+                   8, 54},
+        HeaderCase{"AifcRefused", A, form_with_type("AIFC"), ERR_INVALID_AIFF_FILE, 0, 0, 0},
         // The record is filled before the COMM size is checked.
-        AiffCase{"CommOf20Bytes", aiff_file({comm_of_size(20), aiff_ssnd(0, kSamples)}),
-                 ERR_INVALID_AUDIO_FORMAT, 48000, 0, 0},
-        AiffCase{"NoSsnd", aiff_file({aiff_comm(2, 16, extended_rate(44100))}),
-                 ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
+        HeaderCase{"CommOf20Bytes", A, aiff_file({comm_of_size(20), aiff_ssnd(0, kSamples)}),
+                   ERR_INVALID_AUDIO_FORMAT, 48000, 0, 0},
+        HeaderCase{"NoSsnd", A, aiff_file({aiff_comm(2, 16, extended_rate(44100))}),
+                   ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExtendedRate, ConvertsIntegralRatesExactlyAndEdgeValues) {
