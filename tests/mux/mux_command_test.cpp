@@ -80,3 +80,28 @@ TEST(MuxCommandFiles, OutputNamesAndOverwrite) {
 }
 
 } // namespace
+
+namespace {
+
+// The picture index of a video input lives in TMPDIR only while it is made.
+TEST(MuxCommandFiles, NoTemporaryFileIsLeft) {
+  ScratchDir dir;
+  ScratchDir tmp;
+  write_text(dir.file("good.txt"),
+             "zms\nstream video\ninput \"" + media_path("intra_176x144.m2v") + "\"\nend\nend\n");
+  write_text(dir.file("bad.txt"), "zms\nstream video:1\ninput \"bad.txt\"\nend\nend\n");
+  write_text(dir.file("late.txt"),
+             "zms\nstream video\ninput \"" + media_path("intra_176x144.m2v") + "\"\nend\nfoo\n");
+  const std::vector<std::string> env = {"TMPDIR=" + tmp.path()};
+
+  ProcessResult r = run_kelmux({"m", "good.txt"}, dir.path(), env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = run_kelmux({"m", "bad.txt"}, dir.path(), env);
+  EXPECT_EQ(r.err,
+            "file name: bad.txt\ninvalid video stream\nbad.txt (3) : invalid stream input file\n");
+  r = run_kelmux({"m", "late.txt"}, dir.path(), env);
+  EXPECT_EQ(r.err, "late.txt (5) : unexpected token [zms]\n");
+  EXPECT_TRUE(tmp.list().empty());
+}
+
+} // namespace
