@@ -111,11 +111,9 @@ std::uint32_t chunk_reader_available(const ChunkBitReader *r, std::uint32_t limi
 
 bool chunk_reader_holds_input(const ChunkBitReader *r) { return carry_left(r) != 0; }
 
-bool chunk_reader_peek(ChunkBitReader *r, int n, std::uint32_t *value) {
-  if (r->peek_width == n) {
-    *value = r->peek_value;
-    return true;
-  }
+namespace chunk_reader_detail {
+
+bool peek_slow(ChunkBitReader *r, int n, std::uint32_t *value) {
   if (lacks(r, n))
     return false;
   r->peek_width = n;
@@ -124,28 +122,15 @@ bool chunk_reader_peek(ChunkBitReader *r, int n, std::uint32_t *value) {
   return true;
 }
 
-bool chunk_reader_read(ChunkBitReader *r, int n, std::uint32_t *value) {
-  if (!chunk_reader_peek(r, n, value))
-    return false;
-  chunk_reader_commit(r);
-  return true;
-}
+void advance_slow(ChunkBitReader *r, std::uint64_t n) { advance(r, n); }
 
-void chunk_reader_commit(ChunkBitReader *r) {
-  advance(r, static_cast<std::uint64_t>(r->peek_width));
-  r->peek_width = 0;
-}
-
-void chunk_reader_skip(ChunkBitReader *r, int n) {
-  r->peek_width = 0;
-  advance(r, static_cast<std::uint64_t>(n));
-}
-
-int chunk_reader_window(ChunkBitReader *r, int n, std::uint32_t *window) {
+int window_slow(ChunkBitReader *r, int n, std::uint32_t *window) {
   const int real = static_cast<int>(chunk_reader_available(r, static_cast<std::uint32_t>(n)));
   *window = real == 0 ? 0 : gather(r, real) << (32 - real);
   return real;
 }
+
+} // namespace chunk_reader_detail
 
 ParseOutcome chunk_reader_align(ChunkBitReader *r) {
   const std::uint64_t bit = carry_left(r) != 0 ? r->carry_bit : r->chunk_bit;
@@ -156,6 +141,30 @@ ParseOutcome chunk_reader_align(ChunkBitReader *r) {
   return kParseComplete;
 }
 
+namespace {
+
+// Skips whole bytes of the chunk up to the next start code prefix, as far
+// as the chunk itself can tell (no carried bits pending, byte-aligned).
+void skip_to_prefix_in_chunk(ChunkBitReader *r) {
+  if (chunk_reader_detail::carry_pending(r) || r->chunk_size < 3)
+    return;
+  const std::uint8_t *p = r->chunk;
+  std::uint64_t i = r->chunk_bit >> 3;
+  const std::uint64_t last = r->chunk_size - 3; // the last place a prefix can start
+  while (i <= last) {
+    if (p[i + 2] > 1)
+      i += 3;
+    else if (p[i + 2] == 1 && p[i + 1] == 0 && p[i] == 0)
+      break;
+    else
+      ++i;
+  }
+  r->chunk_bit = std::min(i, last + 1) * 8;
+  r->peek_width = 0;
+}
+
+} // namespace
+
 ParseOutcome chunk_reader_next_start_code(ChunkBitReader *r) {
   if (chunk_reader_align(r) != kParseComplete)
     return kParseSuspended;
@@ -165,7 +174,7 @@ ParseOutcome chunk_reader_next_start_code(ChunkBitReader *r) {
       return kParseSuspended;
     if (next == 0x000001)
       return kParseComplete;
-    r->peek_width = 0;
-    advance(r, 8);
+    chunk_reader_skip(r, 8);
+    skip_to_prefix_in_chunk(r);
   }
 }

@@ -45,20 +45,85 @@ std::uint32_t chunk_reader_available(const ChunkBitReader *r, std::uint32_t limi
 // that was never consumed).
 bool chunk_reader_holds_input(const ChunkBitReader *r);
 
+// The 8 bytes at p as a big-endian number.
+inline std::uint64_t load_be64(const std::uint8_t *p) {
+  std::uint64_t v = 0;
+  __builtin_memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
+namespace chunk_reader_detail {
+
+bool peek_slow(ChunkBitReader *r, int n, std::uint32_t *value);
+void advance_slow(ChunkBitReader *r, std::uint64_t n);
+int window_slow(ChunkBitReader *r, int n, std::uint32_t *window);
+
+inline bool carry_pending(const ChunkBitReader *r) { return r->carry_bit != r->carry.size() * 8; }
+
+// The next bits left-aligned (at least 57 of them real) when they can be
+// taken straight from the chunk.
+inline bool direct_bits(const ChunkBitReader *r, std::uint64_t *bits) {
+  const std::uint64_t byte = r->chunk_bit >> 3;
+  if (carry_pending(r) || byte + 8 > r->chunk_size)
+    return false;
+  *bits = load_be64(r->chunk + byte) << (r->chunk_bit & 7);
+  return true;
+}
+
+inline bool valid_width(int n) { return static_cast<unsigned>(n - 1) < 32u; }
+
+} // namespace chunk_reader_detail
+
 // The next n (1..32) bits without consuming them. Fails (after carrying
 // over) when fewer remain; nothing moves.
-bool chunk_reader_peek(ChunkBitReader *r, int n, std::uint32_t *value);
+inline bool chunk_reader_peek(ChunkBitReader *r, int n, std::uint32_t *value) {
+  using namespace chunk_reader_detail;
+  if (r->peek_width == n) {
+    *value = r->peek_value;
+    return true;
+  }
+  std::uint64_t bits;
+  if (!valid_width(n) || !direct_bits(r, &bits))
+    return peek_slow(r, n, value);
+  r->peek_width = n;
+  r->peek_value = static_cast<std::uint32_t>(bits >> (64 - n));
+  *value = r->peek_value;
+  return true;
+}
+
+// Consumes n bits known to be there (after a peek or window of at least n).
+inline void chunk_reader_skip(ChunkBitReader *r, int n) {
+  r->peek_width = 0;
+  if (chunk_reader_detail::carry_pending(r))
+    chunk_reader_detail::advance_slow(r, static_cast<std::uint64_t>(n));
+  else
+    r->chunk_bit += static_cast<std::uint64_t>(n);
+}
+
+// Consumes the bits of the last successful peek.
+inline void chunk_reader_commit(ChunkBitReader *r) { chunk_reader_skip(r, r->peek_width); }
+
 // Reads and consumes n (1..32) bits; on lack of data carries over, fails,
 // and nothing moves.
-bool chunk_reader_read(ChunkBitReader *r, int n, std::uint32_t *value);
-// Consumes the bits of the last successful peek.
-void chunk_reader_commit(ChunkBitReader *r);
-// Consumes n bits known to be there (after a peek or window of at least n).
-void chunk_reader_skip(ChunkBitReader *r, int n);
+inline bool chunk_reader_read(ChunkBitReader *r, int n, std::uint32_t *value) {
+  if (!chunk_reader_peek(r, n, value))
+    return false;
+  chunk_reader_commit(r);
+  return true;
+}
+
 // The next bits, at most n (1..32), first bit in bit 31 and zeros after the
 // real ones; returns how many are real. Nothing moves and nothing is carried
 // over: a caller that must wait for more calls chunk_reader_carry_over.
-int chunk_reader_window(ChunkBitReader *r, int n, std::uint32_t *window);
+inline int chunk_reader_window(ChunkBitReader *r, int n, std::uint32_t *window) {
+  using namespace chunk_reader_detail;
+  std::uint64_t bits;
+  if (!valid_width(n) || !direct_bits(r, &bits))
+    return window_slow(r, n, window);
+  *window = static_cast<std::uint32_t>(bits >> (64 - n)) << (32 - n);
+  return n;
+}
+
 // Reads the bits up to the next byte boundary.
 ParseOutcome chunk_reader_align(ChunkBitReader *r);
 // Aligns, then skips bytes until the next bits are the prefix 0x000001,
@@ -66,19 +131,12 @@ ParseOutcome chunk_reader_align(ChunkBitReader *r);
 ParseOutcome chunk_reader_next_start_code(ChunkBitReader *r);
 
 // Direct access for hot loops: when no carried bits are pending, the chunk
-// and the bit index in it; else null.
+// (whose next unread bit is chunk_bit); else null.
 inline const std::uint8_t *chunk_reader_direct(const ChunkBitReader *r) {
-  return r->carry_bit == r->carry.size() * 8 ? r->chunk : nullptr;
+  return chunk_reader_detail::carry_pending(r) ? nullptr : r->chunk;
 }
 // After a hot loop consumed bits of the chunk directly: the new bit index.
 inline void chunk_reader_set_direct_position(ChunkBitReader *r, std::uint64_t chunk_bit) {
   r->chunk_bit = chunk_bit;
   r->peek_width = 0;
-}
-
-// The 8 bytes at p as a big-endian number.
-inline std::uint64_t load_be64(const std::uint8_t *p) {
-  std::uint64_t v = 0;
-  __builtin_memcpy(&v, p, 8);
-  return __builtin_bswap64(v);
 }

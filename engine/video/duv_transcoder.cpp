@@ -1,5 +1,7 @@
 #include "engine/video/duv_transcoder.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 
 #include "engine/record.h"
@@ -219,6 +221,14 @@ bool peek_code(ChunkBitReader *r, std::uint32_t *code) { return chunk_reader_pee
 
 int component_of(int block_index) { return block_index < 4 ? 0 : 1 + (block_index % 2); }
 
+bool dct_type_present(const MpegVideoState &v) {
+  return v.picture_structure == 3 && v.frame_pred_frame_dct == 0;
+}
+
+int block_count_of(std::uint32_t chroma_format) {
+  return chroma_format == 1 ? 6 : (chroma_format == 2 ? 8 : 12);
+}
+
 // Writes the DC difference e as dct_dc_size and dct_dc_differential.
 void put_dc(DuvTranscoder *t, int component, std::int32_t e) {
   const std::uint32_t magnitude = static_cast<std::uint32_t>(e < 0 ? -e : e);
@@ -228,11 +238,18 @@ void put_dc(DuvTranscoder *t, int component, std::int32_t e) {
     put_bits(t, static_cast<std::uint32_t>(e > 0 ? e : e + (1 << size) - 1), size);
 }
 
+// The signed DC difference coded by dct_dc_differential of size bits.
+std::int32_t dc_difference(std::uint32_t size, std::uint32_t field) {
+  if (size == 0)
+    return 0;
+  const auto value = static_cast<std::int32_t>(field);
+  return (field >> (size - 1)) != 0 ? value : value - ((1 << size) - 1);
+}
+
+std::int32_t largest_dc(const MpegVideoState &v) { return (1 << (8 + v.intra_dc_precision)) - 1; }
+
 void transcode_dc(DuvTranscoder *t, int component, std::uint32_t size, std::uint32_t field) {
-  std::int32_t d = 0;
-  if (size != 0)
-    d = (field >> (size - 1)) != 0 ? static_cast<std::int32_t>(field)
-                                   : static_cast<std::int32_t>(field) - ((1 << size) - 1);
+  const std::int32_t d = dc_difference(size, field);
   const int precision = static_cast<int>(t->mpeg.video.intra_dc_precision);
   std::int32_t value;
   if (t->rebase[component]) {
@@ -241,7 +258,7 @@ void transcode_dc(DuvTranscoder *t, int component, std::uint32_t size, std::uint
   } else {
     value = t->dc_predictor[component] + d;
   }
-  const std::int32_t largest = (1 << (8 + precision)) - 1;
+  const std::int32_t largest = largest_dc(t->mpeg.video);
   value = value < 0 ? 0 : (value > largest ? largest : value);
   put_dc(t, component, value - t->dc_predictor[component]);
   t->dc_predictor[component] = value;
@@ -257,39 +274,173 @@ int escape_length(bool mpeg1, std::uint32_t window) {
 
 enum class Coefficients { end_of_block, more, error };
 
-// Copies coefficient codes straight out of the chunk while at least eight
-// bytes remain there; stops at end_of_block, a bad code, or near the end.
-Coefficients copy_coefficients_in_place(DuvTranscoder *t, DctTable table) {
+// n (1..32) bits of the chunk from bit index `bit`, right-aligned.
+std::uint32_t chunk_bits_at(const std::uint8_t *chunk, std::uint64_t size, std::uint64_t bit,
+                            int n) {
+  const std::uint64_t byte = bit >> 3;
+  std::uint64_t bits = 0;
+  if (byte + 8 <= size) {
+    bits = load_be64(chunk + byte);
+  } else {
+    for (std::uint64_t i = 0; i < 8; ++i)
+      bits = (bits << 8) | (byte + i < size ? chunk[byte + i] : 0);
+  }
+  return static_cast<std::uint32_t>((bits << (bit & 7)) >> (64 - n));
+}
+
+// Stores the 56 low bits of bits as seven bytes.
+void store_seven(DuvTranscoder *t, std::uint64_t bits) {
+  DuvWriter &w = t->writer;
+  if (w.held + 8 > kPieceSize) {
+    for (int shift = 48; shift >= 0; shift -= 8)
+      store_byte(t, static_cast<std::uint8_t>(bits >> shift));
+    return;
+  }
+  const std::uint64_t bytes = __builtin_bswap64(bits << 8);
+  __builtin_memcpy(w.buffer + w.held, &bytes, 8); // the eighth byte is overwritten later
+  w.held += 7;
+}
+
+// Writes the chunk's bits from index `from` up to `to` unchanged, 56 at a
+// time while it can.
+void copy_chunk_bits(DuvTranscoder *t, const std::uint8_t *chunk, std::uint64_t size,
+                     std::uint64_t from, std::uint64_t to) {
+  DuvWriter &w = t->writer;
+  while (w.pending_bits >= 8) {
+    w.pending_bits -= 8;
+    store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
+  }
+  for (; to - from >= 56 && (from >> 3) + 8 <= size; from += 56) {
+    const std::uint64_t bits = (load_be64(chunk + (from >> 3)) << (from & 7)) >> 8;
+    const std::uint64_t held_bits = w.pending & ((std::uint64_t{1} << w.pending_bits) - 1);
+    const std::uint64_t all = (held_bits << 56) | bits;
+    store_seven(t, all >> w.pending_bits);
+    w.pending = all;
+    w.bits_written += 56;
+  }
+  for (; to - from >= 32; from += 32)
+    put_bits(t, chunk_bits_at(chunk, size, from, 32), 32);
+  if (to > from) {
+    const int n = static_cast<int>(to - from);
+    put_bits(t, chunk_bits_at(chunk, size, from, n), n);
+  }
+}
+
+// Runs of whole coefficient codes decided by the next 12 bits: how many bits
+// they take and whether an end_of_block closes the run. A run of 0 bits
+// means the first code needs the full lookup (an escape, a long code, or no
+// code at all).
+struct CodeRun {
+  std::uint8_t bits;
+  std::uint8_t ends_block;
+};
+inline constexpr int kRunIndexBits = 12;
+using CodeRunTable = std::array<CodeRun, 1 << kRunIndexBits>;
+
+CodeRunTable make_code_runs(DctTable table) {
+  CodeRunTable runs{};
+  for (std::uint32_t index = 0; index < runs.size(); ++index) {
+    const std::uint32_t window = index << (32 - kRunIndexBits);
+    int used = 0;
+    for (;;) {
+      const DctMatch m = vlc_dct_coefficient(table, window << used);
+      const int n = m.kind == DctCodeKind::coefficient ? m.length + 1 : m.length;
+      const bool fits = used + n <= kRunIndexBits;
+      if (!fits || (m.kind != DctCodeKind::coefficient && m.kind != DctCodeKind::end_of_block))
+        break;
+      used += n;
+      if (m.kind == DctCodeKind::end_of_block) {
+        runs[index].ends_block = 1;
+        break;
+      }
+    }
+    runs[index].bits = static_cast<std::uint8_t>(used);
+  }
+  return runs;
+}
+
+const CodeRunTable &code_runs(DctTable table) {
+  static const CodeRunTable zero = make_code_runs(DctTable::zero);
+  static const CodeRunTable one = make_code_runs(DctTable::one);
+  return table == DctTable::zero ? zero : one;
+}
+
+// Reading straight out of the chunk with the next bits held in a register.
+struct InPlaceBits {
+  const std::uint8_t *chunk;
+  std::uint64_t size;
+  std::uint64_t bit;   // index of the next unread bit of the chunk
+  std::uint64_t cache; // the next bits, left-aligned
+  int cached;          // how many bits of cache are real
+};
+
+InPlaceBits in_place_bits(const ChunkBitReader *r, const std::uint8_t *chunk) {
+  return InPlaceBits{chunk, r->chunk_size, r->chunk_bit, 0, 0};
+}
+
+// Makes at least need (up to 57) bits real; false near the chunk's end.
+[[gnu::always_inline]] inline bool fill(InPlaceBits &b, int need) {
+  if (b.cached >= need)
+    return true;
+  if ((b.bit >> 3) + 8 > b.size)
+    return false;
+  b.cache = load_be64(b.chunk + (b.bit >> 3)) << (b.bit & 7);
+  b.cached = 64 - static_cast<int>(b.bit & 7);
+  return true;
+}
+
+inline std::uint32_t window_of(const InPlaceBits &b) {
+  return static_cast<std::uint32_t>(b.cache >> 32);
+}
+
+[[gnu::always_inline]] inline void consume(InPlaceBits &b, int n) {
+  b.cache <<= n;
+  b.cached -= n;
+  b.bit += static_cast<std::uint64_t>(n);
+}
+
+// Walks coefficient codes up to and including end_of_block. Stops early
+// (more) near the chunk's end, or at a code of no table (error); the walked
+// codes are consumed either way.
+[[gnu::always_inline]] inline Coefficients walk_coefficients(InPlaceBits &b, DctTable table,
+                                                             const CodeRunTable &runs, bool mpeg1) {
+  for (;;) {
+    if (!fill(b, 28))
+      return Coefficients::more;
+    const CodeRun run = runs[b.cache >> (64 - kRunIndexBits)];
+    int n = run.bits;
+    if (n == 0) {
+      const std::uint32_t window = window_of(b);
+      const DctMatch m = vlc_dct_coefficient(table, window);
+      if (m.kind == DctCodeKind::coefficient)
+        n = m.length + 1;
+      else if (m.kind == DctCodeKind::escape)
+        n = escape_length(mpeg1, window);
+      else
+        return Coefficients::error;
+    }
+    consume(b, n);
+    if (run.ends_block != 0)
+      return Coefficients::end_of_block;
+  }
+}
+
+DctTable coefficient_table(const MpegVideoState &v) {
+  return v.intra_vlc_format != 0 ? DctTable::one : DctTable::zero;
+}
+
+// Copies coefficient codes straight out of the chunk while it can.
+Coefficients copy_coefficients_in_place(DuvTranscoder *t) {
   ChunkBitReader *r = &t->mpeg.bits;
   const std::uint8_t *chunk = chunk_reader_direct(r);
-  if (chunk == nullptr || r->chunk_size < 8)
+  if (chunk == nullptr)
     return Coefficients::more;
-  const bool mpeg1 = t->mpeg.video.mpeg1 != 0;
-  const std::uint64_t last_byte = r->chunk_size - 8;
-  std::uint64_t bit = r->chunk_bit;
-  Coefficients outcome = Coefficients::more;
-  while ((bit >> 3) <= last_byte) {
-    const std::uint32_t window =
-        static_cast<std::uint32_t>((load_be64(chunk + (bit >> 3)) << (bit & 7)) >> 32);
-    const DctMatch m = vlc_dct_coefficient(table, window);
-    int n;
-    if (m.kind == DctCodeKind::coefficient) {
-      n = m.length + 1;
-    } else if (m.kind == DctCodeKind::escape) {
-      n = escape_length(mpeg1, window);
-    } else if (m.kind == DctCodeKind::end_of_block) {
-      n = m.length;
-      outcome = Coefficients::end_of_block;
-    } else {
-      outcome = Coefficients::error;
-      break;
-    }
-    put_bits(t, window >> (32 - n), n);
-    bit += static_cast<std::uint64_t>(n);
-    if (outcome == Coefficients::end_of_block)
-      break;
-  }
-  chunk_reader_set_direct_position(r, bit);
+  InPlaceBits b = in_place_bits(r, chunk);
+  const DctTable table = coefficient_table(t->mpeg.video);
+  const Coefficients outcome =
+      walk_coefficients(b, table, code_runs(table), t->mpeg.video.mpeg1 != 0);
+  copy_chunk_bits(t, chunk, b.size, r->chunk_bit, b.bit);
+  chunk_reader_set_direct_position(r, b.bit);
   return outcome;
 }
 
@@ -331,9 +482,9 @@ Coefficients copy_one_coefficient(DuvTranscoder *t, DctTable table, bool *wait) 
 }
 
 bool copy_coefficients(DuvTranscoder *t) {
-  const DctTable table = t->mpeg.video.intra_vlc_format != 0 ? DctTable::one : DctTable::zero;
+  const DctTable table = coefficient_table(t->mpeg.video);
   for (;;) {
-    Coefficients c = copy_coefficients_in_place(t, table);
+    Coefficients c = copy_coefficients_in_place(t);
     bool wait = false;
     if (c == Coefficients::more)
       c = copy_one_coefficient(t, table, &wait);
@@ -437,10 +588,6 @@ bool skip_concealment_vectors(DuvTranscoder *t) {
   }
 }
 
-int block_count_of(std::uint32_t chroma_format) {
-  return chroma_format == 1 ? 6 : (chroma_format == 2 ? 8 : 12);
-}
-
 // Drops every code equal to c that comes next; false to wait for input.
 bool drop_repeated(ChunkBitReader *r, VlcCode c, bool *done) {
   std::uint32_t bits;
@@ -517,7 +664,7 @@ bool transcode_macroblock(DuvTranscoder *t) {
       t->macroblock = kDctType;
       break;
     case kDctType:
-      if (v.picture_structure == 3 && v.frame_pred_frame_dct == 0) {
+      if (dct_type_present(v)) {
         if (!chunk_reader_read(r, 1, &bits))
           return false;
         put_bits(t, bits, 1);
@@ -551,6 +698,95 @@ bool transcode_macroblock(DuvTranscoder *t) {
       return true;
     }
   }
+}
+
+// --- macroblocks copied unchanged ---------------------------------------------
+
+// Walks one macroblock that the output keeps bit for bit: no stuffing or
+// escape ahead, a known increment and type, and DC values that stay in
+// range. The predictors and the slice quantiser change only when the whole
+// macroblock was walked.
+bool walk_plain_macroblock(DuvTranscoder *t, InPlaceBits &b) {
+  const MpegVideoState &v = t->mpeg.video;
+  if (!fill(b, 32))
+    return false;
+  const std::uint32_t lead = window_of(b) >> (32 - kAddressIncrementMaxBits);
+  if (lead == kMacroblockEscape.code || (v.mpeg1 != 0 && lead == kMacroblockStuffing.code))
+    return false;
+  const VlcMatch increment = vlc_address_increment(window_of(b));
+  if (increment.length == 0)
+    return false;
+  consume(b, increment.length);
+  const VlcMatch type = vlc_macroblock_type_intra(window_of(b));
+  if (type.length == 0)
+    return false;
+  consume(b, type.length);
+  if (dct_type_present(v))
+    consume(b, 1);
+  std::uint32_t quantiser = t->slice_quantiser;
+  if (type.value == kMacroblockIntraQuantiser) {
+    quantiser = window_of(b) >> 27;
+    consume(b, 5);
+  }
+  std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
+  const std::int32_t largest = largest_dc(v);
+  const DctTable table = coefficient_table(v);
+  const CodeRunTable &runs = code_runs(table);
+  const int count = block_count_of(v.chroma_format);
+  for (int i = 0; i < count; ++i) {
+    const int component = component_of(i);
+    if (!fill(b, 32))
+      return false;
+    const VlcMatch size = vlc_dct_dc_size(component, window_of(b));
+    consume(b, size.length);
+    std::uint32_t field = 0;
+    if (size.value != 0) {
+      field = window_of(b) >> (32 - size.value);
+      consume(b, size.value);
+    }
+    const std::int32_t value = predictor[component] + dc_difference(size.value, field);
+    if (value < 0 || value > largest)
+      return false;
+    predictor[component] = value;
+    if (walk_coefficients(b, table, runs, v.mpeg1 != 0) != Coefficients::end_of_block)
+      return false;
+  }
+  std::copy(std::begin(predictor), std::end(predictor), t->dc_predictor);
+  t->slice_quantiser = quantiser;
+  return true;
+}
+
+// Copies the whole macroblocks that the output keeps bit for bit straight
+// out of the chunk, as far as they go; true when at least one was copied,
+// with the slice state set to what follows them.
+bool copy_plain_macroblocks(DuvTranscoder *t) {
+  ChunkBitReader *r = &t->mpeg.bits;
+  const std::uint8_t *chunk = chunk_reader_direct(r);
+  if (chunk == nullptr || t->first_macroblock_of_frame || t->first_macroblock_of_slice ||
+      t->mpeg.video.concealment_motion_vectors != 0)
+    return false;
+  InPlaceBits b = in_place_bits(r, chunk);
+  const std::uint64_t start = b.bit;
+  SliceState next = kMacroblock;
+  for (;;) {
+    const InPlaceBits before = b;
+    if (!walk_plain_macroblock(t, b)) {
+      b = before;
+      break;
+    }
+    next = kMoreMacroblocks;
+    if (!fill(b, 23))
+      break;
+    next = (b.cache >> (64 - 23)) == 0 ? kSliceEnd : kMacroblock;
+    if (next == kSliceEnd)
+      break;
+  }
+  if (b.bit == start)
+    return false;
+  copy_chunk_bits(t, chunk, b.size, start, b.bit);
+  chunk_reader_set_direct_position(r, b.bit);
+  t->slice = next;
+  return true;
 }
 
 // --- slice and picture ------------------------------------------------------------
@@ -633,6 +869,8 @@ bool transcode_slice(DuvTranscoder *t) {
       start_slice_macroblocks(t);
       break;
     case kMacroblock:
+      if (t->macroblock == kStuffing && copy_plain_macroblocks(t))
+        break;
       if (!transcode_macroblock(t))
         return false;
       end_macroblock(t);
@@ -698,7 +936,7 @@ std::uint8_t frame_flags(const MpegVideoState &v) {
     flags |= kDuvFlagIntraVlcFormat;
   if (v.alternate_scan != 0)
     flags |= kDuvFlagAlternateScan;
-  if (v.picture_structure == 3 && v.frame_pred_frame_dct == 0)
+  if (dct_type_present(v))
     flags |= kDuvFlagDctType;
   return flags;
 }

@@ -473,8 +473,6 @@ consteval std::array<DctCode, N> make_dct_codes(const RunLevelCode (&codes)[N]) 
 constexpr std::array<std::array<DctCode, kDctCodeCount>, 2> kDctCodes = {make_dct_codes(kDctZero),
                                                                          make_dct_codes(kDctOne)};
 constexpr auto kAddressIncrementCodes = make_codes(kAddressIncrement);
-constexpr std::array<std::array<VlcCode, 12>, 2> kDctDcSizeCodes = {make_codes(kDctDcSize[0]),
-                                                                    make_codes(kDctDcSize[1])};
 
 } // namespace
 
@@ -484,9 +482,12 @@ VlcCode vlc_macroblock_type_intra_code(int type) {
   return type == kMacroblockIntraQuantiser ? VlcCode{1, 2} : VlcCode{1, 1};
 }
 
-VlcCode vlc_dct_dc_size_code(int component, int size) {
-  return kDctDcSizeCodes[component != 0][size];
-}
+namespace vlc_detail {
+
+constexpr std::array<std::array<VlcCode, kDctDcSizeLargest + 1>, 2> kDctDcSizeCodes = {
+    make_codes(kDctDcSize[0]), make_codes(kDctDcSize[1])};
+
+} // namespace vlc_detail
 
 const std::array<DctCode, kDctCodeCount> &vlc_dct_codes(DctTable table) {
   return kDctCodes[static_cast<int>(table)];

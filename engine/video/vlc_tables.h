@@ -78,7 +78,7 @@ inline constexpr int kDctDcSizeLargest = 11;
 // chrominance block (component 1 or 2, Table B-13).
 VlcMatch vlc_dct_dc_size(int component, std::uint32_t window);
 // The dct_dc_size code of size 0..11 for the component.
-VlcCode vlc_dct_dc_size_code(int component, int size);
+inline VlcCode vlc_dct_dc_size_code(int component, int size);
 
 // --- Tables B-14 and B-15: DCT coefficients --------------------------------
 
@@ -138,6 +138,8 @@ struct SmallEntry {
 extern const std::array<SmallEntry, 1 << kAddressIncrementMaxBits> kAddressIncrementLookup;
 extern const std::array<SmallEntry, 1 << kMotionCodeMaxBits> kMotionCodeLookup;
 extern const std::array<std::array<SmallEntry, 1 << kDctDcSizeMaxBits>, 2> kDctDcSizeLookup;
+// The dct_dc_size codes by component (luminance, chrominance) and size.
+extern const std::array<std::array<VlcCode, kDctDcSizeLargest + 1>, 2> kDctDcSizeCodes;
 
 // DCT coefficient lookup in two levels: the first indexed by the window's
 // leading 10 bits holds every code that is decided by them; windows that
@@ -172,6 +174,10 @@ inline VlcMatch vlc_motion_code(std::uint32_t window) {
 inline VlcMatch vlc_dct_dc_size(int component, std::uint32_t window) {
   const auto &e = vlc_detail::kDctDcSizeLookup[component != 0][window >> (32 - kDctDcSizeMaxBits)];
   return {e.value, e.length};
+}
+
+inline VlcCode vlc_dct_dc_size_code(int component, int size) {
+  return vlc_detail::kDctDcSizeCodes[component != 0][size];
 }
 
 inline DctMatch vlc_dct_coefficient(DctTable table, std::uint32_t window) {
