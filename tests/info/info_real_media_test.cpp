@@ -104,13 +104,10 @@ TEST(InfoRealMedia, MpegVideoPrintsTheCheckerReport) {
   }
 }
 
-TEST(InfoRealMedia, ProgramStreamPrintsTheDemuxReport) {
-  const std::string path = media_path("av.mpg");
-  ScratchDir dir;
-  const std::string zms = dir.file("av.zms");
-  write_bytes(zms, read_bytes(path));
+// The demultiplexer's report of an information-only run, made in process.
+std::string demux_report_of(const std::string &zms) {
   DemuxJob *job = nullptr;
-  ASSERT_EQ(demux_job_create(&job), 0);
+  EXPECT_EQ(demux_job_create(&job), 0);
   job->info_only = 1;
   job->select_all = 1;
   test_sink_reset();
@@ -118,8 +115,44 @@ TEST(InfoRealMedia, ProgramStreamPrintsTheDemuxReport) {
   char text[kReportBufferSize] = {};
   demux_report(job, text, sizeof text);
   demux_job_destroy(job);
-  EXPECT_EQ(info_report(zms), text);
-  EXPECT_TRUE(dir.list() == std::vector<std::string>{"av.zms"}) << "information runs write no file";
+  return text;
+}
+
+TEST(InfoRealMedia, ProgramStreamOfFfmpegPrintsTheDemuxReport) {
+  ScratchDir dir;
+  const std::string zms = dir.file("av.zms");
+  write_bytes(zms, read_bytes(media_path("av.mpg")));
+  EXPECT_EQ(info_report(zms), demux_report_of(zms));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"av.zms"}) << "information runs write no file";
+}
+
+// A ZMS file of our multiplexer (ffmpeg video and our own PCM ADS): the
+// report lists the streams ffprobe finds, and its packet counts add up.
+TEST(InfoRealMedia, ProgramStreamOfOurMultiplexer) {
+  ScratchDir dir;
+  const std::string ads = dir.file("s.ads");
+  ASSERT_EQ(run_kelmux({"e", media_path("sine_48k_stereo.wav"), ads}).status, 0);
+  write_text(dir.file("m.mux"), "zms\nstream video:0\n input \"" +
+                                    media_path("mpeg2_320x240_bframes.m2v") +
+                                    "\"\nend\nstream pcm:0\n input \"" + ads + "\"\nend\nend\n");
+  const std::string zms = dir.file("m.zms");
+  ProcessResult m = run_kelmux({"m", dir.file("m.mux"), zms});
+  ASSERT_EQ(m.status, 0) << m.err;
+  const std::string report = info_report(zms);
+  EXPECT_EQ(report, demux_report_of(zms));
+  auto figures = report_figures(report);
+  EXPECT_EQ(figures["num of stream"], "2");
+  std::uint64_t packets = 0;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("num of packet ", 0) == 0)
+      packets += std::stoull(line.substr(line.find(':') + 1));
+  EXPECT_EQ(std::to_string(packets), figures["num of PES packet"]);
+  ProcessResult probe = run_process({"ffprobe", "-v", "error", "-show_entries", "stream=id",
+                                     "-select_streams", "v", "-of", "csv=p=0", zms});
+  EXPECT_EQ(probe.status, 0) << probe.err;
+  EXPECT_EQ(probe.out.substr(0, 6), "0x1e0,") << probe.out;
+  EXPECT_NE(report.find("stream id          :       0xe0\n"), std::string::npos) << report;
 }
 
 // Our own encoder's ADS files: the figures of the WAV they came from.
