@@ -1,3 +1,92 @@
-#include "console/commands.h"
+// kelmux convert: turns an MPEG video stream, or the video stream of a ZMS
+// program stream, into a DUV file.
+#include <string>
 
-int convert_command(const ConsoleSettings&) { return command_not_built("convert"); }
+#include "console/commands.h"
+#include "engine/error_text.h"
+#include "engine/output_path.h"
+#include "engine/progress_sink.h"
+#include "engine/record.h"
+#include "engine/video/duv_convert.h"
+
+namespace {
+
+// The kind of input and, for a program stream, which video stream.
+struct ConvertInput {
+  bool program_stream = false;
+  int video_stream = kAnyVideoStream;
+};
+
+bool is_program_stream_name(const std::string &path) {
+  const char *extension = file_extension(path.c_str());
+  return equal_ignoring_case(extension, "zms") || equal_ignoring_case(extension, "mpg");
+}
+
+// Applies the options in order; false (reported) on a bad stream number.
+bool read_input_options(const ConsoleSettings &settings, ConvertInput *input) {
+  for (const std::string &option : settings.options) {
+    if (option == "video") {
+      input->program_stream = false;
+    } else if (option == "zms") {
+      input->program_stream = true;
+      input->video_stream = kAnyVideoStream;
+    } else if (option.starts_with("zms:")) {
+      std::uint32_t number = 0;
+      if (!read_option_number(option, &number) || number > 15) {
+        show_error("invalid option (video stream no)");
+        return false;
+      }
+      input->video_stream = static_cast<int>(number);
+    }
+  }
+  return true;
+}
+
+// The second target, or the input's base name with ".duv", in the output folder.
+EngineResult output_path(const ConsoleSettings &settings, std::string &path) {
+  std::string name;
+  if (settings.targets.size() > 1) {
+    name = settings.targets[1];
+  } else {
+    base_name(name, settings.targets[0]);
+    name += ".duv";
+  }
+  return make_output_path(path, name);
+}
+
+using JobPtr = RecordPtr<DuvConvertJob, duv_convert_release>;
+
+} // namespace
+
+int convert_command(const ConsoleSettings &settings) {
+  print_message("convert DUV streaming (duv) file");
+  if (settings.targets.empty()) {
+    show_error("need a target file name");
+    return kExitFailure;
+  }
+  const std::string &input_name = settings.targets[0];
+  ConvertInput input;
+  input.program_stream = is_program_stream_name(input_name);
+  if (!read_input_options(settings, &input))
+    return kExitFailure;
+  std::string path;
+  EngineResult r = output_path(settings, path);
+  DuvConvertJob *created = nullptr;
+  if (r == 0)
+    r = duv_convert_create(path.c_str(), settings.overwrite, &created);
+  JobPtr job(created);
+  if (r < 0) {
+    report_file_result(path.c_str(), r);
+    return kExitFailure;
+  }
+  r = input.program_stream
+          ? duv_convert_attach_zms(job.get(), input_name.c_str(), input.video_stream)
+          : duv_convert_attach_mpeg(job.get(), input_name.c_str());
+  if (r < 0) {
+    report_file_result(input_name.c_str(), r);
+    return kExitFailure;
+  }
+  r = duv_convert_run(job.get());
+  report_file_result(path.c_str(), r);
+  return r < 0 ? kExitFailure : kExitSuccess;
+}
