@@ -122,6 +122,58 @@ EngineResult open_output(const DemuxJob *job, DemuxStream *stream) {
   return 0;
 }
 
+// Payloads are collected per stream and written in blocks of this size, so
+// every write but the last starts at a multiple of it in the file (fewer,
+// page-aligned copies into the system's cache).
+constexpr std::size_t kWriteSize = 256 * 1024;
+
+// Writes the first count pending bytes and moves the rest to the front.
+EngineResult write_pending(DemuxStream *stream, std::size_t count) {
+  EngineResult result = file_write_all(stream->file.get(), stream->pending.data(), count);
+  stream->pending_size -= count;
+  std::memmove(stream->pending.data(), stream->pending.data() + count, stream->pending_size);
+  return result;
+}
+
+EngineResult flush_stream(DemuxStream *stream) {
+  return stream->pending_size > 0 ? write_pending(stream, stream->pending_size) : 0;
+}
+
+// At most this many streams collect their payloads, so memory stays small
+// however many streams a file holds; the others write each payload at once.
+constexpr std::size_t kCollectingStreams = 16;
+
+bool may_collect(const DemuxJob *job) {
+  std::size_t collecting = 0;
+  for (const DemuxStreamPtr &stream : job->streams)
+    collecting += stream->pending.size() != 0;
+  return collecting < kCollectingStreams;
+}
+
+// A payload (at most 65535 bytes) joins the pending bytes; a whole block
+// is written as soon as there is one.
+EngineResult write_payload(const DemuxJob *job, DemuxStream *stream, const std::uint8_t *payload,
+                           std::uint32_t length) {
+  if (stream->pending.size() == 0) {
+    if (!may_collect(job))
+      return file_write_all(stream->file.get(), payload, length);
+    if (EngineResult result = stream->pending.allocate(2 * kWriteSize); result < 0)
+      return result;
+  }
+  std::memcpy(stream->pending.data() + stream->pending_size, payload, length);
+  stream->pending_size += length;
+  return stream->pending_size >= kWriteSize ? write_pending(stream, kWriteSize) : 0;
+}
+
+// Writes what every stream still holds; the first failure.
+EngineResult flush_streams(DemuxJob *job) {
+  EngineResult first = 0;
+  for (DemuxStreamPtr &stream : job->streams)
+    if (EngineResult result = flush_stream(stream.get()); result < 0 && first == 0)
+      first = result;
+  return first;
+}
+
 EngineResult on_pack(void *user, const PackHeader *pack) {
   auto *job = static_cast<DemuxJob *>(user);
   if (EngineResult result = poll_abort(); result < 0)
@@ -143,8 +195,7 @@ EngineResult on_pes(void *user, const PesHeader *header, const std::uint8_t *pay
     return result;
   if (!job->info_only && !stream->file && (result = open_output(job, stream)) < 0)
     return result;
-  if (stream->file && length > 0 &&
-      (result = file_write_all(stream->file.get(), payload, length)) < 0)
+  if (stream->file && (result = write_payload(job, stream, payload, length)) < 0)
     return result;
   ++stream->num_packets;
   return 0;
@@ -198,7 +249,8 @@ EngineResult demux_run(DemuxJob *job, const char *path) {
     return result;
   result = zms_reader_run(reader);
   zms_reader_close(reader);
-  return result;
+  EngineResult flushed = flush_streams(job);
+  return result < 0 || flushed == 0 ? result : flushed;
 }
 
 void demux_report(const DemuxJob *job, char *text, std::size_t capacity) {

@@ -16,6 +16,7 @@
 #include "engine/engine_file.h"
 #include "engine/record.h"
 #include "engine/result.h"
+#include "engine/zms_reader.h"
 
 struct DemuxStream {
   std::uint32_t stream_id;
@@ -23,6 +24,8 @@ struct DemuxStream {
   std::int32_t num_packets;    // PES packets of this stream seen
   EngineFilePtr file;          // the open output file, if any
   std::string file_name;       // its path; empty while no file was opened
+  PageBuffer pending;          // payload bytes not yet written to the file
+  std::size_t pending_size;
 };
 
 // Allocates a stream record: 0 or ERR_OUT_OF_MEMORY (*stream null).
@@ -64,7 +67,9 @@ EngineResult demux_add_stream(DemuxJob *job, DemuxStream *stream);
 // Demultiplexes the file: 0 at the program end code, RESULT_END_OF_FILE when
 // the file ended without it, else the first failure. Output files are
 // opened (with make_output_path, except in single-video mode) at the first
-// packet of their stream; files written so far stay when the run fails.
+// packet of their stream. Payloads are written in large pieces; when the run
+// returns, every byte has reached its file, also when the run failed (files
+// written so far stay).
 EngineResult demux_run(DemuxJob *job, const char *path);
 
 // Appends the report of the run to the zero-terminated text, never beyond

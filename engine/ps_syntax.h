@@ -48,7 +48,18 @@ bool stream_has_no_header_extension(std::uint32_t stream_id);
 
 // Reads count (1..32) bits at *bit_position, most significant first, and
 // advances *bit_position by count. The caller makes sure the bits exist.
-std::uint32_t read_bits(const std::uint8_t *data, std::size_t *bit_position, unsigned count);
+inline std::uint32_t read_bits(const std::uint8_t *data, std::size_t *bit_position,
+                               unsigned count) {
+  std::size_t first = *bit_position / 8;
+  std::size_t end = *bit_position + count;
+  std::size_t last = (end - 1) / 8;
+  std::uint64_t window = 0; // at most 5 bytes
+  for (std::size_t i = first; i <= last; ++i)
+    window = window << 8 | data[i];
+  window >>= 7 - (end - 1) % 8;
+  *bit_position = end;
+  return static_cast<std::uint32_t>(window & ((std::uint64_t{1} << count) - 1));
+}
 // Sets the low count (1..32) bits of value at *bit_position, most significant
 // first, into a zeroed buffer (it only sets bits), and advances *bit_position.
 void write_bits(std::uint8_t *buffer, std::size_t *bit_position, std::uint32_t value,

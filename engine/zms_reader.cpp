@@ -1,7 +1,6 @@
 #include "engine/zms_reader.h"
 
 #include <cstring>
-#include <vector>
 
 #include "engine/engine_file.h"
 #include "engine/progress_sink.h"
@@ -26,8 +25,8 @@ struct ZmsReader {
   ZmsReaderConfig config;
   EngineFilePtr file;
   std::int64_t size;
-  unsigned progress_shift; // progress counts are file offsets shifted to fit 32 bits
-  std::vector<std::uint8_t> window;
+  unsigned progress_shift;    // progress counts are file offsets shifted to fit 32 bits
+  PageBuffer window;          // a file offset sits at an index equal modulo the page
   std::int64_t window_offset; // file offset of window[0]
   std::size_t begin;          // first unread byte in the window
   std::size_t end;            // end of the bytes read into the window
@@ -50,10 +49,14 @@ void show(const ZmsReader *r, std::int64_t current) {
 EngineResult fill(ZmsReader *r, std::size_t want, Bytes *ready) {
   if (r->end - r->begin < want && !r->at_end) {
     if (r->begin + want > r->window.size()) {
-      std::memmove(r->window.data(), r->window.data() + r->begin, r->end - r->begin);
-      r->window_offset += static_cast<std::int64_t>(r->begin);
-      r->end -= r->begin;
-      r->begin = 0;
+      // Keep the unread bytes and move them to the window's first page.
+      std::size_t kept = r->end - r->begin;
+      std::int64_t at = position(r);
+      std::size_t to = static_cast<std::size_t>(at % PageBuffer::kPage);
+      std::memmove(r->window.data() + to, r->window.data() + r->begin, kept);
+      r->window_offset = at - static_cast<std::int64_t>(to);
+      r->begin = to;
+      r->end = to + kept;
     }
     while (r->end - r->begin < want) {
       std::size_t count = 0;
@@ -177,10 +180,7 @@ EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, Zm
   if (!r)
     return ERR_OUT_OF_MEMORY;
   r->config = *config;
-  EngineResult result = guard_allocation([&] {
-    r->window.resize(kWindowSize);
-    return 0;
-  });
+  EngineResult result = r->window.allocate(kWindowSize);
   EngineFile *file = nullptr;
   if (result == 0)
     result = open_read(path, &file);
@@ -203,3 +203,13 @@ EngineResult zms_reader_run(ZmsReader *reader) {
 }
 
 void zms_reader_close(ZmsReader *reader) { record_free(reader); }
+
+EngineResult PageBuffer::allocate(std::size_t size) {
+  return guard_allocation([&] {
+    storage_.resize(size + kPage - 1);
+    auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    data_ = storage_.data() + (kPage - address % kPage) % kPage;
+    size_ = size;
+    return 0;
+  });
+}

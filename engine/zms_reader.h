@@ -3,10 +3,34 @@
 // through a fixed window, so memory stays small whatever the file's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/ps_syntax.h"
 #include "engine/result.h"
+
+// A byte buffer that starts on a memory page. The system copies file pages
+// to and from such a buffer several times faster than to a misaligned one,
+// when the file offset and the buffer index agree modulo the page size.
+class PageBuffer {
+public:
+  static constexpr std::size_t kPage = 4096;
+
+  PageBuffer() = default;
+  PageBuffer(const PageBuffer &) = delete;
+  PageBuffer &operator=(const PageBuffer &) = delete;
+
+  // Allocates size bytes (once): 0 or ERR_OUT_OF_MEMORY.
+  EngineResult allocate(std::size_t size);
+  std::uint8_t *data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+private:
+  std::vector<std::uint8_t> storage_;
+  std::uint8_t *data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 struct ZmsReader;
 

@@ -71,7 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "file name: bad.zms\ninvalid program stream file\n",
                 -1},
-        CliCase{"EmptyInputIsNoFailure", {"d", "empty.zms"}, {{"empty.zms", ""}}, "", "", 0}),
+        CliCase{"EmptyInputIsNoFailure", {"d", "empty.zms"}, {{"empty.zms", ""}}, "", "", 0},
+        CliCase{"OnlyAnEndCode",
+                {"d", "end.zms"},
+                {{"end.zms", std::string("\0\0\1\xB9", 4)}},
+                "",
+                "",
+                0}),
     CliCaseName());
 
 // Runs kelmux d with options on kMovie in a scratch folder; gives the sorted
@@ -163,6 +169,27 @@ TEST(DemuxCli, ExistingOutputNeedsOverwrite) {
   Written replaced = demux_movie(dir, {"-o", "-video:0"});
   EXPECT_EQ(replaced.result.status, 0);
   EXPECT_EQ(read_bytes(dir.file("out/movie_video_0.m2v")), payload(40, 1));
+}
+
+// A real stream cut inside a packet: no failure, and every stream written
+// is the start of what the whole file gives.
+TEST(DemuxCli, RealStreamCutInsideAPacket) {
+  ScratchDir dir;
+  Bytes whole = read_bytes(media_path("demux_2v2a.mpg"));
+  Bytes cut(whole.begin(), whole.begin() + 300000 + 1000); // packs are 2048 bytes
+  write_bytes(dir.file("cut.mpg"), cut);
+  ProcessResult r = run_kelmux({"d", "cut.mpg"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::pair<const char *, const char *> outputs[] = {{"cut_video_0.m2v", "demux_2v2a_e0.es"},
+                                                           {"cut_video_1.m2v", "demux_2v2a_e1.es"},
+                                                           {"cut_audio_0.m2a", "demux_2v2a_c0.es"},
+                                                           {"cut_audio_1.m2a", "demux_2v2a_c1.es"}};
+  for (const auto &[output, reference] : outputs) {
+    Bytes part = read_bytes(dir.file(output));
+    Bytes full = read_bytes(media_path(reference));
+    ASSERT_LT(part.size(), full.size()) << output;
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin())) << output;
+  }
 }
 
 // Real program streams written by ffmpeg: every extracted stream must be

@@ -329,6 +329,23 @@ TEST_F(Demux, PacketsLargerThanTheReadWindowArriveWhole) {
   EXPECT_EQ(test_sink().last_total, stream.bytes().size());
 }
 
+TEST_F(Demux, ManyStreamsEachGetTheirWholePayload) {
+  // More streams than collect their payloads in memory: the rest write at once.
+  StreamBuilder stream;
+  for (int round = 0; round < 2; ++round) {
+    stream.pack();
+    for (std::uint32_t n = 0; n < 24; ++n)
+      stream.pes(0xBD, payload(300, static_cast<std::uint8_t>(n + round)), SUBSTREAM_DATA + n);
+  }
+  job->all_data = 1;
+  ASSERT_EQ(run(stream.end().bytes()), 0);
+  for (std::uint32_t n = 0; n < 24; ++n)
+    EXPECT_EQ(read_bytes(out.file("movie_data_" + std::to_string(n) + ".dat")),
+              joined(payload(300, static_cast<std::uint8_t>(n)),
+                     payload(300, static_cast<std::uint8_t>(n + 1))))
+        << n;
+}
+
 TEST_F(Demux, ExistingOutputIsKeptWithoutOverwrite) {
   write_text(out.file("movie_audio_2.m2a"), "keep");
   job->select_all = 1;
