@@ -109,21 +109,11 @@ const InfoWork kInfoWork[] = {
     video_info,
 };
 
-struct KindOption {
-  const char *option;
-  FileKind kind;
-};
-const KindOption kKindOptions[] = {
-    {"ads", FILE_KIND_ADS}, {"wave", FILE_KIND_WAVE},        {"aiff", FILE_KIND_AIFF},
-    {"duv", FILE_KIND_DUV}, {"video", FILE_KIND_MPEG_VIDEO}, {"zms", FILE_KIND_ZMS},
-};
-
 // Each kind option overrides the kind; the last one wins.
 FileKind apply_kind_options(const std::vector<std::string> &options, FileKind kind) {
   for (const std::string &option : options)
-    for (const KindOption &k : kKindOptions)
-      if (option == k.option)
-        kind = k.kind;
+    if (FileKind named = file_kind_of_option(option); named != FILE_KIND_UNKNOWN)
+      kind = named;
   return kind;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/info/file_kind.h"
 
 #include <cstring>
+#include <functional>
 
 #include "engine/engine_file.h"
 #include "engine/output_path.h"
@@ -20,15 +21,27 @@ const Magic kMagics[] = {
     {FILE_KIND_AIFF, {'F', 'O', 'R', 'M'}},    {FILE_KIND_MPEG_VIDEO, {0x00, 0x00, 0x01, 0xB3}},
 };
 
-struct Extension {
+struct KindName {
   const char *text;
   FileKind kind;
 };
-const Extension kExtensions[] = {
+const KindName kExtensions[] = {
     {"ads", FILE_KIND_ADS},   {"wav", FILE_KIND_WAVE}, {"aif", FILE_KIND_AIFF},
     {"aiff", FILE_KIND_AIFF}, {"duv", FILE_KIND_DUV},  {"m2v", FILE_KIND_MPEG_VIDEO},
     {"zms", FILE_KIND_ZMS},
 };
+const KindName kOptions[] = {
+    {"ads", FILE_KIND_ADS}, {"wave", FILE_KIND_WAVE},        {"aiff", FILE_KIND_AIFF},
+    {"duv", FILE_KIND_DUV}, {"video", FILE_KIND_MPEG_VIDEO}, {"zms", FILE_KIND_ZMS},
+};
+
+template <std::size_t N, class Equal>
+FileKind find_kind(const KindName (&names)[N], std::string_view text, Equal equal) {
+  for (const KindName &name : names)
+    if (equal(text, name.text))
+      return name.kind;
+  return FILE_KIND_UNKNOWN;
+}
 
 const char *const kCaptions[] = {
     "",
@@ -68,11 +81,11 @@ EngineResult detect_file_kind(const char *path, FileKind *kind) {
 }
 
 FileKind file_kind_of_extension(const char *path) {
-  const char *extension = file_extension(path);
-  for (const Extension &e : kExtensions)
-    if (equal_ignoring_case(extension, e.text))
-      return e.kind;
-  return FILE_KIND_UNKNOWN;
+  return find_kind(kExtensions, file_extension(path), equal_ignoring_case);
+}
+
+FileKind file_kind_of_option(std::string_view option) {
+  return find_kind(kOptions, option, std::equal_to<>{});
 }
 
 const char *file_kind_caption(FileKind kind) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/result.h"
 
@@ -26,5 +27,8 @@ FileKind file_kind_of_bytes(const std::uint8_t *bytes, std::size_t size);
 // The kind an extension stands for, compared without regard to case: "ads",
 // "wav", "aif", "aiff", "duv", "m2v", "zms"; anything else unknown.
 FileKind file_kind_of_extension(const char *path);
+// The kind a kind option names, compared exactly: "ads", "wave", "aiff",
+// "duv", "video", "zms"; anything else unknown.
+FileKind file_kind_of_option(std::string_view option);
 // The title of a kind's report ("check wave file", ...); "" for unknown.
 const char *file_kind_caption(FileKind kind);

@@ -70,6 +70,17 @@ TEST(FileKind, ByExtensionWithoutRegardToCase) {
     EXPECT_EQ(file_kind_of_extension(path), kind) << path;
 }
 
+TEST(FileKind, ByOptionExactly) {
+  const std::pair<const char *, FileKind> cases[] = {
+      {"ads", FILE_KIND_ADS},     {"wave", FILE_KIND_WAVE},        {"aiff", FILE_KIND_AIFF},
+      {"duv", FILE_KIND_DUV},     {"video", FILE_KIND_MPEG_VIDEO}, {"zms", FILE_KIND_ZMS},
+      {"ZMS", FILE_KIND_UNKNOWN}, {"wav", FILE_KIND_UNKNOWN},      {"m2v", FILE_KIND_UNKNOWN},
+      {"v", FILE_KIND_UNKNOWN},
+  };
+  for (auto [option, kind] : cases)
+    EXPECT_EQ(file_kind_of_option(option), kind) << option;
+}
+
 TEST(FileKind, Captions) {
   EXPECT_STREQ(file_kind_caption(FILE_KIND_ADS), "check HEK streaming (ads) file");
   EXPECT_STREQ(file_kind_caption(FILE_KIND_DUV), "check duv streaming (duv) file");
