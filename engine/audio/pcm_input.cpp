@@ -180,7 +180,7 @@ EngineResult aiff_read_header(AudioSource *source, PcmFormatRecord *record) {
   const std::uint16_t channels = get_u16(bytes, be);
   const std::uint16_t bits = get_u16(bytes + 6, be);
   const std::uint32_t rate = rate_from_double(extended_to_double(bytes + 8));
-  const auto block_align = static_cast<std::uint16_t>(channels * bits / 8);
+  const auto block_align = static_cast<std::uint16_t>(std::uint32_t{channels} * bits / 8);
   *record = PcmFormatRecord{1, channels, rate, block_align * rate, block_align, bits};
   if (got != sizeof bytes || chunk.size != kAiffCommBytes)
     return ERR_INVALID_AUDIO_FORMAT;
