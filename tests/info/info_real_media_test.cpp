@@ -118,6 +118,19 @@ std::string demux_report_of(const std::string &zms) {
   return text;
 }
 
+TEST(InfoRealMedia, VerboseVideoShowsTitleCaptionAndProgress) {
+  const std::string path = media_path("mpeg2_320x240_bframes.m2v");
+  ProcessResult r = run_kelmux({"i", "-v", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string head = "check MPEG video (m2v) file\n" + path + "\nstream size      :";
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  // One phase: its caption, a line of asterisks (50 for the whole file), its end.
+  const std::string caption = "check mpeg video stream...\n";
+  ASSERT_EQ(r.err.substr(0, caption.size()), caption);
+  const std::string stars = r.err.substr(caption.size());
+  EXPECT_EQ(stars, std::string(50, '*') + "\n");
+}
+
 TEST(InfoRealMedia, ProgramStreamOfFfmpegPrintsTheDemuxReport) {
   ScratchDir dir;
   const std::string zms = dir.file("av.zms");
