@@ -1,0 +1,70 @@
+// Decoding of DUV files into 8-bit planar YUV pictures, one frame at a time.
+//
+// A DUV frame is a flag byte, intra macroblocks without slice headers and a
+// frame end code. The decoder reads the file through a window that holds at
+// least one whole frame, so memory stays small whatever the file length.
+// Bad data ends decoding with ERR_INVALID_DUV_FILE after a line naming the
+// frame (counted from 0) and the byte position in the file has been added to
+// the pending error text; the same place is kept in the decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine_file.h"
+#include "engine/record.h"
+#include "engine/result.h"
+
+// One decoded frame: planes Y, Cb and Cr, each stored row after row without
+// gaps. Chroma is half the width; half the height too unless 4:2:2. The
+// planes hold every coded row (coded_height is the height rounded up to 32,
+// as interlaced sources code macroblock rows in pairs); the picture is the
+// first height rows (chroma_height for chroma).
+struct DuvPicture {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t coded_height;
+  std::uint32_t chroma_width;
+  std::uint32_t chroma_height;
+  std::vector<std::uint8_t> planes[3];
+};
+
+struct DuvDecoder {
+  EngineFilePtr file;
+  std::int64_t file_length;
+  // From the 16-byte file header.
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t frame_count;
+  int chroma_422;            // 8 blocks per macroblock instead of 6
+  std::uint32_t frames_done; // frames decoded or skipped so far
+  int after_sequence_end;    // the last item of the body was a sequence end code
+  // The reading window: file bytes from window_offset, followed by zero padding.
+  std::vector<std::uint8_t> window;
+  std::int64_t window_offset;
+  std::size_t window_start;  // first byte not yet taken
+  std::size_t window_filled; // bytes of the file in the window
+  // Where the last ERR_INVALID_DUV_FILE was found.
+  std::uint32_t error_frame;
+  std::int64_t error_offset;
+};
+
+// Opens a DUV file and checks its header: magic "duvm", a size equal to the
+// file length minus 8, width and height multiples of 16 from 16 to 4096.
+// chroma_422 selects 4:2:2 pictures (the file does not record the chroma
+// format). File errors come back as the engine's file codes.
+EngineResult duv_decoder_open(const char *path, int chroma_422, DuvDecoder **out);
+
+// Decodes the next frame into picture (its planes are resized as needed).
+// RESULT_END_OF_FILE once every frame has been read and the body is checked
+// to end as the header says.
+EngineResult duv_decoder_read_frame(DuvDecoder *decoder, DuvPicture *picture);
+
+// Passes over the next frame without decoding it; results as read_frame.
+EngineResult duv_decoder_skip_frame(DuvDecoder *decoder);
+
+// Closes the file and frees the decoder; null is allowed.
+void duv_decoder_destroy(DuvDecoder *decoder);
+
+using DuvDecoderPtr = RecordPtr<DuvDecoder, duv_decoder_destroy>;

@@ -1,0 +1,33 @@
+// The DUV decoder on arbitrary bytes. The first byte chooses 4:2:0 or 4:2:2;
+// the rest is the file, whose header size field is set to match its length
+// so that the frames themselves get explored.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/error_text.h"
+#include "engine/temp_file.h"
+#include "engine/video/duv_decoder.h"
+#include "engine/video/duv_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size < 1 + kDuvHeaderSize)
+    return 0;
+  const int chroma_422 = data[0] & 1;
+  std::vector<std::uint8_t> file(data + 1, data + size);
+  const std::uint32_t body_size = static_cast<std::uint32_t>(file.size() - kDuvSizeBias);
+  for (int i = 0; i < 4; ++i)
+    file[kDuvSizeOffset + i] = static_cast<std::uint8_t>(body_size >> (8 * i));
+  TempFile input;
+  if (input.create() != 0 || file_write_all(input.file(), file.data(), file.size()) != 0)
+    return 0;
+  DuvDecoder *d = nullptr;
+  if (duv_decoder_open(input.path().c_str(), chroma_422, &d) == 0) {
+    DuvDecoderPtr decoder(d);
+    DuvPicture picture{};
+    while (duv_decoder_read_frame(d, &picture) == 0) {
+    }
+  }
+  error_text_clear();
+  return 0;
+}
