@@ -19,6 +19,7 @@ struct DuvWriter {
   std::uint64_t pending;      // the low pending_bits bits are not stored yet
   int pending_bits;           // below 32 between calls
   std::uint64_t bits_written; // every bit put, padding of alignments included
+  bool sink_failed;           // the sink refused a piece: it gets no more
 };
 
 // Places of the resumable steps.
@@ -115,13 +116,15 @@ namespace {
 // --- writer -----------------------------------------------------------------
 
 void pass_piece(DuvTranscoder *t, std::uint32_t count) {
-  ChunkBitReader *r = &t->mpeg.bits;
-  if (r->result == 0) {
-    const EngineResult written = t->sink(t->sink_user, t->writer.buffer, count);
-    if (written < 0)
-      chunk_reader_fail(r, written);
+  DuvWriter &w = t->writer;
+  if (!w.sink_failed) {
+    const EngineResult written = t->sink(t->sink_user, w.buffer, count);
+    if (written < 0) {
+      w.sink_failed = true;
+      chunk_reader_fail(&t->mpeg.bits, written);
+    }
   }
-  t->writer.held = 0;
+  w.held = 0;
 }
 
 void store_byte(DuvTranscoder *t, std::uint8_t byte) {
@@ -159,14 +162,21 @@ inline void put_bits(DuvTranscoder *t, std::uint32_t value, int n) {
 
 void put_code(DuvTranscoder *t, VlcCode c) { put_bits(t, c.code, c.length); }
 
-// Zero bits up to a byte boundary (counted), then every whole byte stored.
-void align_output(DuvTranscoder *t) {
+// Stores every completed byte still held as pending bits. Bits are put in
+// words for speed; this makes the output what storing each byte as soon as
+// it is complete would have made, which matters when the work stops early.
+void store_completed_bytes(DuvTranscoder *t) {
   DuvWriter &w = t->writer;
-  put_bits(t, 0, (8 - (w.pending_bits & 7)) & 7);
   while (w.pending_bits >= 8) {
     w.pending_bits -= 8;
     store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
   }
+}
+
+// Zero bits up to a byte boundary (counted), then every whole byte stored.
+void align_output(DuvTranscoder *t) {
+  put_bits(t, 0, (8 - (t->writer.pending_bits & 7)) & 7);
+  store_completed_bytes(t);
 }
 
 void put_end_code(DuvTranscoder *t, std::uint32_t code) {
@@ -183,10 +193,7 @@ void flush_output(DuvTranscoder *t) {
     w.pending <<= pad;
     w.pending_bits += pad;
   }
-  while (w.pending_bits >= 8) {
-    w.pending_bits -= 8;
-    store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
-  }
+  store_completed_bytes(t);
   if (w.held > 0)
     pass_piece(t, w.held);
 }
@@ -306,10 +313,7 @@ void store_seven(DuvTranscoder *t, std::uint64_t bits) {
 void copy_chunk_bits(DuvTranscoder *t, const std::uint8_t *chunk, std::uint64_t size,
                      std::uint64_t from, std::uint64_t to) {
   DuvWriter &w = t->writer;
-  while (w.pending_bits >= 8) {
-    w.pending_bits -= 8;
-    store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
-  }
+  store_completed_bytes(t);
   for (; to - from >= 56 && (from >> 3) + 8 <= size; from += 56) {
     const std::uint64_t bits = (load_be64(chunk + (from >> 3)) << (from & 7)) >> 8;
     const std::uint64_t held_bits = w.pending & ((std::uint64_t{1} << w.pending_bits) - 1);
@@ -1089,6 +1093,8 @@ EngineResult duv_transcoder_feed(DuvTranscoder *t, const std::uint8_t *bytes, st
   chunk_reader_begin(r, bytes, count);
   for (;;) {
     const Step step = sequence_step(t);
+    if (r->result < 0)
+      store_completed_bytes(t);
     if (step != Step::go_on || r->result != 0)
       return r->result;
   }
@@ -1100,8 +1106,10 @@ EngineResult duv_transcoder_finish(DuvTranscoder *t, DuvHeaderBytes *header) {
   ChunkBitReader *r = &t->mpeg.bits;
   if (r->result < 0)
     return r->result;
-  if (chunk_reader_holds_input(r))
+  if (chunk_reader_holds_input(r)) {
+    store_completed_bytes(t);
     return ERR_INVALID_DATA_FILE;
+  }
   flush_output(t);
   if (r->result < 0)
     return r->result;
