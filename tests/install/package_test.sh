@@ -19,7 +19,9 @@ apt-get install --simulate -qq "$deb" >/dev/null
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -i "$deb" >/dev/null
+# The scratch root has no other packages: its dependencies were checked above.
+dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -i "$deb" \
+  >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
 dpkg --root="$root" -s kelmux | grep -qx 'Status: install ok installed'
 
 installed="$root/usr/bin/kelmux"
@@ -27,6 +29,7 @@ test "$("$installed" h | head -n 1)" = "kelmux Version 1.00 10/01/1999"
 test -f "$root/usr/share/man/man1/kelmux.1"
 if [ -e "$root/usr/lib/liblomenc.so" ]; then
   # The installed program loads the installed library, not the build's.
-  ldd "$installed" | grep -q "$root/usr/lib/liblomenc.so"
+  loaded=$(ldd "$installed" | awk '/liblomenc/ { print $3 }')
+  test "$(realpath "$loaded")" = "$(realpath "$root/usr/lib/liblomenc.so")"
 fi
 echo "installed and ran: $installed"
