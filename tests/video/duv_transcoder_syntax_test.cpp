@@ -1,0 +1,213 @@
+// The DUV transcoder on small hand-built streams: slice headers disappear,
+// each slice's first macroblock carries its quantiser and DC values coded
+// against the running predictors, DC values are clamped, MPEG-1 streams keep
+// their escapes and lose their stuffing, concealment vectors are dropped,
+// and bad streams fail with the right result.
+#include <gtest/gtest.h>
+
+#include "engine/video/duv_format.h"
+#include "tests/video/duv_test_support.h"
+#include "tests/video/mpeg_stream_builder.h"
+
+namespace {
+
+// A stream of one sequence holding the pictures, closed by its end code.
+Bytes stream_of(const StreamParams &p, const std::vector<std::vector<TestSlice>> &pictures) {
+  BitWriter w;
+  put_sequence_header(w, p);
+  if (!p.mpeg1)
+    put_sequence_extension(w, p);
+  for (const auto &slices : pictures)
+    put_picture(w, p, slices);
+  w.start_code(0xB7);
+  return w.bytes();
+}
+
+Bytes duv_body_of(const StreamParams &p, const std::vector<std::vector<TestSlice>> &pictures) {
+  BitWriter w;
+  for (const auto &slices : pictures)
+    put_duv_frame(w, p, slices);
+  w.start_code(0xB1);
+  return w.bytes();
+}
+
+// Converts whole and byte by byte; both must succeed alike.
+Transcoded convert(const Bytes &stream) {
+  const Transcoded whole = transcode(stream, stream.size());
+  const Transcoded bytewise = transcode(stream, 1);
+  EXPECT_EQ(whole.result, bytewise.result);
+  EXPECT_EQ(whole.body, bytewise.body);
+  return whole;
+}
+
+TestMacroblock mb(std::vector<int> dc, int quantiser = -1, int increment = 1) {
+  TestMacroblock m;
+  m.increment = increment;
+  m.quantiser = quantiser;
+  m.blocks = six_blocks(std::move(dc));
+  return m;
+}
+
+// Four slices of one macroblock each in a 64x16 picture.
+std::vector<TestSlice> four_slices() {
+  return {
+      {0, 3, {mb({5, -3, 0, 1, 7, -7})}},
+      {0, 9, {mb({-20, 2, 2, 2, 30, 1}, -1, 2)}},
+      {0, 4, {mb({1, 1, 1, 1, -1, -1}, 12, 3)}},
+      {0, 31, {mb({100, -50, 3, 0, 0, 9}, -1, 4)}},
+  };
+}
+
+TEST(DuvTranscoderSyntax, SlicesBecomeOneFrame) {
+  StreamParams p;
+  p.width = 64;
+  const Transcoded t = convert(stream_of(p, {four_slices()}));
+  ASSERT_EQ(t.result, 0);
+  EXPECT_EQ(t.body, duv_body_of(p, {four_slices()}));
+  DuvHeader h{};
+  ASSERT_TRUE(duv_header_unpack(t.header.data(), &h));
+  EXPECT_EQ(h.frame_count, 1u);
+  EXPECT_EQ(h.size, t.body.size() + kDuvHeaderSize - 8);
+  EXPECT_EQ(h.width, 64);
+  EXPECT_EQ(h.height, 16);
+}
+
+// Two rows of two macroblocks, in two pictures, with every coding choice
+// that shows in the flag byte or the macroblock layer.
+TEST(DuvTranscoderSyntax, CodingChoicesCarryOver) {
+  StreamParams p;
+  p.height = 32;
+  p.dc_precision = 2;
+  p.frame_pred_frame_dct = false;
+  p.q_scale_type = true;
+  p.alternate_scan = true;
+  p.intra_vlc_format = true;
+  std::vector<TestSlice> slices = {
+      {0, 7, {mb({300, -3, 0, 1, 7, -7}), mb({1, 2, 3, 4, 5, 6})}},
+      {1, 2, {mb({-200, 2, 2, 2, 30, 1}, 20), mb({0, 0, 0, 0, 0, 0}, 5)}},
+  };
+  for (TestSlice &s : slices)
+    for (TestMacroblock &m : s.macroblocks) {
+      m.dct_type = 1;
+      for (TestBlock &b : m.blocks)
+        b.ac = "010 1 1111 1010 0 000001 000011 000000000101 0110"; // table one, escape, end
+    }
+  const Transcoded t = convert(stream_of(p, {slices, slices}));
+  ASSERT_EQ(t.result, 0);
+  EXPECT_EQ(t.body, duv_body_of(p, {slices, slices}));
+  EXPECT_EQ(t.body[0], 0x40 | 0x20 | 0x10 | 0x04 | 2);
+}
+
+// A re-based DC value that leaves 0..255 is clamped; the written difference
+// is the clamped one.
+TEST(DuvTranscoderSyntax, ReBasedDcIsClamped) {
+  StreamParams p;
+  const std::vector<TestSlice> slices = {
+      {0, 3, {mb({-120, 0, 0, 0, 0, 0})}},
+      {0, 3, {mb({200, -100, 0, 0, 0, 0}, -1, 2)}},
+  };
+  const Transcoded t = convert(stream_of(p, {slices}));
+  ASSERT_EQ(t.result, 0);
+  EXPECT_EQ(t.body, duv_body_of(p, {slices}));
+}
+
+TEST(DuvTranscoderSyntax, Mpeg1KeepsEscapesAndDropsStuffing) {
+  StreamParams p;
+  p.mpeg1 = true;
+  std::vector<TestSlice> slices = {{0, 6, {mb({4, 4, 4, 4, 4, 4}), mb({-4, 0, 0, 0, 0, 0})}}};
+  // 20-bit and 28-bit escapes (level byte 0x00 and 0x80 take 8 more bits).
+  slices[0].macroblocks[1].blocks[0].ac =
+      "000001 000010 00010001  000001 000000 00000000 10000000  000001 000001 10000000 01111111 10";
+  slices[0].macroblocks[1].stuffing = 2;
+  slices[0].macroblocks[1].escapes = 0;
+  const Transcoded t = convert(stream_of(p, {slices}));
+  ASSERT_EQ(t.result, 0);
+  EXPECT_EQ(t.body, duv_body_of(p, {slices}));
+  EXPECT_EQ(t.body[0], 0x80);
+}
+
+TEST(DuvTranscoderSyntax, ConcealmentVectorsAreDropped) {
+  StreamParams plain;
+  StreamParams concealed;
+  concealed.concealment_vectors = true;
+  const std::vector<TestSlice> slices = {{0, 3, {mb({1, 2, 3, 4, 5, 6}), mb({6, 5, 4, 3, 2, 1})}}};
+  const Transcoded a = convert(stream_of(plain, {slices}));
+  const Transcoded b = convert(stream_of(concealed, {slices}));
+  ASSERT_EQ(a.result, 0);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(a.body, b.body);
+  EXPECT_EQ(a.header, b.header);
+}
+
+// Stuffing-like zero bytes and a stray start code before the sequence, and
+// bytes after the sequence end code in the same chunk, change nothing.
+TEST(DuvTranscoderSyntax, BytesAroundTheSequenceAreIgnored) {
+  StreamParams p;
+  const Bytes plain = stream_of(p, {four_slices()});
+  Bytes padded = {0, 0, 0, 0, 0, 0, 1, 0xB8, 0x12, 0x34};
+  padded.insert(padded.end(), plain.begin(), plain.end());
+  padded.insert(padded.end(), {0x55, 0, 0, 1, 0xB3, 0x77});
+  const Transcoded a = transcode(plain, plain.size());
+  const Transcoded b = transcode(padded, padded.size());
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(a.body, b.body);
+  EXPECT_EQ(a.header, b.header);
+}
+
+// A second sequence adds its frames; the size is the last sequence's.
+TEST(DuvTranscoderSyntax, SequencesFollowOneAnother) {
+  StreamParams small;
+  StreamParams wide;
+  wide.width = 64;
+  Bytes both = stream_of(small, {{{0, 3, {mb({1, 1, 1, 1, 1, 1}), mb({2, 2, 2, 2, 2, 2})}}}});
+  const Bytes second = stream_of(wide, {four_slices(), four_slices()});
+  const std::size_t first_size = both.size();
+  both.insert(both.end(), second.begin(), second.end());
+  const Transcoded t = transcode(both, first_size); // each sequence in its own chunk
+  ASSERT_EQ(t.result, 0);
+  DuvHeader h{};
+  ASSERT_TRUE(duv_header_unpack(t.header.data(), &h));
+  EXPECT_EQ(h.frame_count, 3u);
+  EXPECT_EQ(h.width, 64);
+  EXPECT_EQ(count_code(t.body, kDuvSequenceEndCode), 2u);
+}
+
+TEST(DuvTranscoderSyntax, BadStreamsFail) {
+  StreamParams p;
+  std::vector<TestSlice> bad_code = {{0, 3, {mb({1, 1, 1, 1, 1, 1})}}};
+  bad_code[0].macroblocks[0].blocks[2].ac = "0000 0000 0000 0000 0000 0000 10";
+  StreamParams p_picture;
+  p_picture.picture_type = 2;
+  StreamParams too_wide;
+  too_wide.width = 736;
+  const Bytes whole = stream_of(p, {four_slices()});
+  struct Case {
+    const char *name;
+    Bytes stream;
+    EngineResult result;
+  };
+  const Case cases[] = {
+      {"no table code", stream_of(p, {bad_code}), ERR_INVALID_VIDEO_STREAM},
+      {"P-picture", stream_of(p_picture, {four_slices()}), ERR_VIDEO_NOT_COMPLIANT},
+      {"too wide", stream_of(too_wide, {four_slices()}), ERR_INVALID_VIDEO_STREAM},
+      {"cut", Bytes(whole.begin(), whole.begin() + whole.size() * 2 / 3), ERR_INVALID_DATA_FILE},
+      {"no end code", Bytes(whole.begin(), whole.end() - 4), ERR_INVALID_DATA_FILE},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(transcode(c.stream, c.stream.size()).result, c.result) << c.name;
+    EXPECT_EQ(transcode(c.stream, 3).result, c.result) << c.name;
+  }
+}
+
+TEST(DuvTranscoderSyntax, FeedRefusesNothingToDo) {
+  const std::uint8_t byte = 0;
+  EXPECT_EQ(duv_transcoder_feed(nullptr, &byte, 1), ERR_INVALID_PARAMETER);
+  EXPECT_EQ(duv_transcoder_destroy(nullptr), ERR_INVALID_PARAMETER);
+  Transcoded out;
+  DuvTranscoder *t = nullptr;
+  ASSERT_EQ(duv_transcoder_create(collect_piece, &out, &t), 0);
+  EXPECT_EQ(duv_transcoder_feed(t, &byte, 0), ERR_INVALID_PARAMETER);
+  EXPECT_EQ(duv_transcoder_destroy(t), 0);
+}
+
+} // namespace
