@@ -8,4 +8,4 @@ $FFMPEG -f lavfi -i testsrc=size=176x144:rate=25 -f lavfi -i sine=frequency=440:
   -t 1 -c:v mpeg2video -c:a mp2 -f vob "$OUT/av.mpg"
 # PCM sound.
 sox -n -r 48000 -c 2 -b 16 "$OUT/sine_48k_stereo.wav" synth 1 sine 440 sine 660 gain -3
-sox -n -r 22050 -c 1 -b 16 "$OUT/sine_22k_mono.aiff" synth 0.5 sine 1000 gain -3
+sox -n -r 22050 -c 1 -b 16 --comment "" "$OUT/sine_22k_mono.aiff" synth 0.5 sine 1000 gain -3
