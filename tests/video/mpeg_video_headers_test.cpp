@@ -109,8 +109,9 @@ TEST(MpegVideoHeaders, SequenceHeaderSplitAnywhere) {
     EXPECT_EQ(v.intra_quantiser_matrix[63], 8 + 63);
     EXPECT_EQ(v.non_intra_quantiser_matrix[0], 108);
     EXPECT_EQ(v.non_intra_quantiser_matrix[63], 108 + 63);
-    if (split == 0)
+    if (split == 0) {
       EXPECT_EQ(next_code(p.m.get()), kExtensionStartCode);
+    }
   }
 }
 
@@ -154,8 +155,9 @@ TEST(MpegVideoHeaders, ExtensionsAfterTheSequenceExtension) {
     EXPECT_EQ(p.m->video.matrix_coefficients, 3u);
     EXPECT_EQ(p.m->video.display_horizontal_size, 704u);
     EXPECT_EQ(p.m->video.display_vertical_size, 480u);
-    if (split == 0)
+    if (split == 0) {
       EXPECT_EQ(next_code(p.m.get()), kGroupStartCode);
+    }
   }
   BitWriter scalable;
   scalable.start_code(0xB5);
@@ -211,8 +213,9 @@ TEST(MpegVideoHeaders, PictureExtensions) {
     EXPECT_EQ(p.m->video.copyright_identifier, 0x42u);
     EXPECT_EQ(p.m->video.copyright_number_1, 0xABCDEu);
     EXPECT_EQ(p.m->video.copyright_number_3, 0x3FFFFFu);
-    if (split == 0)
+    if (split == 0) {
       EXPECT_EQ(next_code(p.m.get()), kSliceStartCodeFirst);
+    }
   }
 }
 
