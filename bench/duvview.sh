@@ -19,7 +19,11 @@ if [ ! -s "$src" ]; then
 fi
 [ -s "$duv" ] || "$KELMUX" c -o "$src" "$duv" >/dev/null
 
-bench_compare "duvview DUV -> Y4M (500 x 720x576)" "$runs" \
-  "$DUVVIEW $duv $BENCH_WORK/duvview_ours.y4m" \
-  "ffmpeg -hide_banner -loglevel error -nostdin -y -threads 1 -i $src -f yuv4mpegpipe -pix_fmt yuv420p $BENCH_WORK/duvview_ffmpeg.y4m"
+# Into a file, and into /dev/null (the same Y4M bytes without the disk).
+for out in file null; do
+  if [ $out = file ]; then ours=$BENCH_WORK/duvview_ours.y4m ref=$BENCH_WORK/duvview_ffmpeg.y4m; else ours=/dev/null ref=/dev/null; fi
+  bench_compare "duvview DUV -> Y4M $out (500 x 720x576)" "$runs" \
+    "$DUVVIEW $duv $ours" \
+    "ffmpeg -hide_banner -loglevel error -nostdin -y -threads 1 -i $src -f yuv4mpegpipe -pix_fmt yuv420p $ref"
+done
 rm -f "$BENCH_WORK/duvview_ours.y4m" "$BENCH_WORK/duvview_ffmpeg.y4m"

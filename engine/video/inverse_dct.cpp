@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -190,28 +195,36 @@ inline int clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
 
-// The 64 samples rounded, in raster order. The last coefficient is added
-// apart at the end: MPEG-2 mismatch control makes it nonzero in most blocks,
-// whose other coefficients are often confined to low frequencies or to the
-// first alone.
-void transform(const std::int32_t *in, std::int32_t *samples) {
+// The 64 samples rounded, in raster order; true when all of them are
+// samples[0]. The last coefficient is added apart at the end: MPEG-2
+// mismatch control makes it nonzero in most blocks, whose other coefficients
+// are often confined to low frequencies or to the first alone.
+bool transform(const std::int32_t *in, std::int32_t *samples) {
   std::int32_t middle = 0; // every coefficient but the first and the last
   for (int i = 1; i < 63; ++i)
     middle |= in[i];
   const double corner = in[63];
   const double *corners = &kCorner[0][0];
   if (middle == 0) {
-    // What the passes give for a lone first coefficient: a constant.
+    // What the passes give for a lone first coefficient: a constant. A last
+    // coefficient of -1..1 adds less than 0.2406 to any sample, so a constant
+    // within 0.25 of an integer rounds to that integer everywhere.
     const double value = kBasis[0][0] * (kBasis[0][0] * in[0]);
+    const int rounded = round_sample(value);
+    if (in[63] >= -1 && in[63] <= 1 && value - rounded < 0.25 && rounded - value < 0.25) {
+      std::fill(samples, samples + 64, rounded);
+      return true;
+    }
     for (int i = 0; i < 64; ++i)
       samples[i] = round_sample(value + corners[i] * corner);
-    return;
+    return false;
   }
   Block out;
   transform_rows_and_columns(in, out);
   const double *flat = &out[0][0];
   for (int i = 0; i < 64; ++i)
     samples[i] = round_sample(flat[i] + corners[i] * corner);
+  return false;
 }
 
 } // namespace
@@ -224,9 +237,25 @@ void inverse_dct(const std::int32_t coefficients[64], std::int32_t samples[64]) 
 
 void inverse_dct_put(const std::int32_t coefficients[64], std::uint8_t *pixels,
                      std::ptrdiff_t stride) {
-  std::int32_t samples[64];
-  transform(coefficients, samples);
-  for (int y = 0; y < 8; ++y)
+  alignas(16) std::int32_t samples[64];
+  if (transform(coefficients, samples)) {
+    const auto value = static_cast<std::uint8_t>(clamp(samples[0], 0, 255));
+    for (int y = 0; y < 8; ++y)
+      std::memset(pixels + y * stride, value, 8);
+    return;
+  }
+  for (int y = 0; y < 8; ++y) {
+    const std::int32_t *row = samples + y * 8;
+    std::uint8_t *out = pixels + y * stride;
+#if defined(__SSE2__)
+    // Saturating packs to 16 and then 8 bits clamp exactly to 0..255.
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i *>(row));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i *>(row + 4));
+    const __m128i words = _mm_packs_epi32(low, high);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(words, words));
+#else
     for (int x = 0; x < 8; ++x)
-      pixels[y * stride + x] = static_cast<std::uint8_t>(clamp(samples[y * 8 + x], 0, 255));
+      out[x] = static_cast<std::uint8_t>(clamp(row[x], 0, 255));
+#endif
+  }
 }

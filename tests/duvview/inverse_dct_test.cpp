@@ -152,6 +152,26 @@ TEST(InverseDct, LoneFirstCoefficientWithOrWithoutTheLast) {
     }
 }
 
+// Blocks whose coefficients stay within the first k rows and columns (as
+// most blocks of real pictures do), with a last coefficient of -1..1.
+TEST(InverseDct, LowFrequencyBlocksStayWithinOneOfTheReference) {
+  Ieee1180Random random;
+  for (int k : {1, 2, 3, 4, 5, 8})
+    for (int n = 0; n < 2000; ++n) {
+      std::int32_t coefficients[64] = {};
+      for (int v = 0; v < k; ++v)
+        for (int u = 0; u < k; ++u)
+          coefficients[v * 8 + u] = random.next(300, 300) * (n % 4 == 0 ? 6 : 1);
+      coefficients[63] = random.next(1, 1);
+      int expected[64];
+      reference_inverse(coefficients, expected);
+      std::int32_t actual[64];
+      inverse_dct(coefficients, actual);
+      for (int i = 0; i < 64; ++i)
+        ASSERT_LE(std::abs(actual[i] - expected[i]), 1) << "k " << k << " block " << n;
+    }
+}
+
 // The pixel form is the sample form clamped to 0..255, at any row stride.
 TEST(InverseDct, PixelsAreSamplesClampedToBytes) {
   Ieee1180Random random;
