@@ -70,11 +70,13 @@ FrameFlags frame_flags(std::uint8_t byte) {
 class BitCursor {
 public:
   BitCursor(const std::uint8_t *data) : data_(data) {}
+  // The next 32 bits (the first in bit 31).
   std::uint32_t peek() const {
-    std::uint64_t v;
-    std::memcpy(&v, data_ + (pos_ >> 3), 8);
-    v = __builtin_bswap64(v) << (pos_ & 7);
-    return static_cast<std::uint32_t>(v >> 32);
+    const std::uint8_t *p = data_ + (pos_ >> 3);
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+      v = (v << 8) | p[i];
+    return static_cast<std::uint32_t>((v << (pos_ & 7)) >> 32);
   }
   // n is 1..32.
   std::uint32_t read(int n) {
@@ -226,7 +228,6 @@ void clear_block(FrameDecode &f) {
 
 // Where block b of the macroblock at (mb_x, mb_y) lies, and its row step.
 struct BlockPlace {
-  int plane;
   std::uint8_t *pixels;
   std::ptrdiff_t stride;
 };
@@ -238,16 +239,16 @@ BlockPlace block_place(const FrameDecode &f, int b, std::uint32_t mb_x, std::uin
     std::ptrdiff_t w = p.width;
     std::size_t x = mb_x * 16 + (b & 1) * 8;
     std::size_t y = mb_y * 16 + (field ? (b >> 1) : (b >> 1) * 8);
-    return {0, p.planes[0].data() + y * w + x, field ? 2 * w : w};
+    return {p.planes[0].data() + y * w + x, field ? 2 * w : w};
   }
   int plane = 1 + (b & 1);
   std::ptrdiff_t w = p.chroma_width;
   std::size_t x = mb_x * 8;
   if (!f.chroma_422)
-    return {plane, p.planes[plane].data() + mb_y * 8 * w + x, w};
+    return {p.planes[plane].data() + mb_y * 8 * w + x, w};
   int half = (b - 4) >> 1; // 0 upper, 1 lower block of the 8x16 chroma area
   std::size_t y = mb_y * 16 + (field ? half : half * 8);
-  return {plane, p.planes[plane].data() + y * w + x, field ? 2 * w : w};
+  return {p.planes[plane].data() + y * w + x, field ? 2 * w : w};
 }
 
 bool decode_macroblock(FrameDecode &f, std::uint32_t address) {
