@@ -516,12 +516,8 @@ bool transcode_block(DuvTranscoder *t) {
       const Vlc found = read_vlc(
           r, max_bits, [component](std::uint32_t w) { return vlc_dct_dc_size(component, w); }, &m,
           &bits);
-      if (found == Vlc::wait)
+      if (found != Vlc::found) // only waiting: both tables fill their code space
         return false;
-      if (found == Vlc::none) { // both tables fill their code space: never
-        chunk_reader_fail(r, ERR_INVALID_VIDEO_STREAM);
-        return false;
-      }
       t->dc_size = static_cast<std::uint32_t>(m.value);
       t->block = kDcDifferential;
       break;
