@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,21 +37,65 @@ public:
   Phase &operator=(const Phase &) = delete;
 };
 
-EngineResult report_step(std::uint32_t current, std::uint32_t total) {
-  show_progress(current, total);
+// After one unit of work went out (with result r): adds its input bytes to
+// done, shows progress and polls for an abort. The first failure wins.
+EngineResult unit_done(EngineResult r, std::uint32_t &done, std::size_t bytes,
+                       std::uint32_t total) {
+  if (r < 0)
+    return r;
+  done += static_cast<std::uint32_t>(bytes);
+  show_progress(done, total);
   return poll_abort();
 }
 
 std::size_t channel_count(const AdsEncoder &encoder) { return encoder.sample.stereo ? 2 : 1; }
 
-// Appends bytes to the body and counts what was written.
-EngineResult write_body(AdsWriter *writer, const std::uint8_t *bytes, std::size_t size) {
-  std::size_t written = 0;
-  EngineResult r = file_write(writer->file, bytes, size, &written);
-  writer->header.body_size += static_cast<std::uint32_t>(written);
-  if (r < 0)
-    return r;
-  return written == size ? 0 : ERR_FILE_WRITE;
+constexpr std::size_t kWriteBehindBytes = 64 * 1024;
+
+// Collects small writes to a file into large ones; counted (if given) adds
+// the bytes that reached the file.
+class WriteBuffer {
+public:
+  explicit WriteBuffer(EngineFile *file, std::uint32_t *counted = nullptr)
+      : file_(file), counted_(counted) {}
+  WriteBuffer(const WriteBuffer &) = delete;
+  WriteBuffer &operator=(const WriteBuffer &) = delete;
+
+  EngineResult put(const std::uint8_t *bytes, std::size_t size) {
+    return guard_allocation([&]() -> EngineResult {
+      held_.insert(held_.end(), bytes, bytes + size);
+      return held_.size() >= kWriteBehindBytes ? flush() : 0;
+    });
+  }
+
+  EngineResult flush() {
+    std::size_t written = 0;
+    EngineResult r = file_write(file_, held_.data(), held_.size(), &written);
+    if (counted_ != nullptr)
+      *counted_ += static_cast<std::uint32_t>(written);
+    const bool whole = written == held_.size();
+    held_.clear();
+    if (r < 0)
+      return r;
+    return whole ? 0 : ERR_FILE_WRITE;
+  }
+
+  // The sink of a block stream writing into a buffer.
+  static EngineResult put_block(void *user, const std::uint8_t *block, std::size_t size) {
+    return static_cast<WriteBuffer *>(user)->put(block, size);
+  }
+
+private:
+  EngineFile *file_;
+  std::uint32_t *counted_;
+  std::vector<std::uint8_t> held_;
+};
+
+// Writes what the buffer still holds, also after a failure or an abort, so
+// the body keeps every unit made; the first failure is the result.
+EngineResult flush_after(WriteBuffer &out, EngineResult result) {
+  const EngineResult flushed = out.flush();
+  return result < 0 ? result : flushed;
 }
 
 // One unit per read: the input's samples for interleave size bytes of every
@@ -62,59 +107,57 @@ EngineResult run_pcm(AdsEncoder *encoder) {
   const bool eight_bit = encoder->sample.eight_bit != 0;
   const std::size_t read_size = eight_bit ? channels * (interleave / 2) : unit;
   Phase phase(eight_bit ? "processing 8 bit PCM..." : "processing 16 bit PCM...");
-  return guard_allocation([&]() -> EngineResult {
-    std::vector<std::uint8_t> narrow(eight_bit ? read_size : 0);
-    std::vector<std::uint8_t> samples(unit);
-    std::vector<std::uint8_t> split(channels == 2 ? unit : 0);
-    std::uint8_t *read_into = eight_bit ? narrow.data() : samples.data();
-    std::uint32_t total = 0;
-    for (;;) {
-      std::size_t got = 0;
-      EngineResult r = ads_encoder_read_input(encoder, read_into, read_size, &got);
-      if (r < 0)
-        return r;
-      if (got == 0)
-        return 0;
-      if (eight_bit) {
-        std::fill(samples.begin(), samples.end(), 0);
-        widen_8bit_samples(encoder->sample, narrow.data(), samples.data(), got);
-      } else {
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0);
-        normalize_16bit_samples(encoder->sample, samples.data(), got / 2);
-      }
-      const std::uint8_t *unit_bytes = samples.data();
-      if (channels == 2) {
-        split_stereo_chunk(samples.data(), split.data(), interleave);
-        unit_bytes = split.data();
-      }
-      r = write_body(encoder->writer, unit_bytes, unit);
-      if (r < 0)
-        return r;
-      total += static_cast<std::uint32_t>(got);
-      r = report_step(total, encoder->input_size);
-      if (r < 0)
-        return r;
-    }
-  });
-}
-
-EngineResult write_block_to_file(void *user, const std::uint8_t *block, std::size_t size) {
-  return file_write_all(static_cast<EngineFile *>(user), block, size);
+  WriteBuffer body(encoder->writer->file, &encoder->writer->header.body_size);
+  return flush_after(
+      body, guard_allocation([&]() -> EngineResult {
+        std::vector<std::uint8_t> narrow(eight_bit ? read_size : 0);
+        std::vector<std::uint8_t> samples(unit);
+        std::vector<std::uint8_t> split(channels == 2 ? unit : 0);
+        std::uint8_t *read_into = eight_bit ? narrow.data() : samples.data();
+        std::uint32_t total = 0;
+        for (;;) {
+          std::size_t got = 0;
+          EngineResult r = ads_encoder_read_input(encoder, read_into, read_size, &got);
+          if (r < 0)
+            return r;
+          if (got == 0)
+            return 0;
+          if (eight_bit) {
+            std::fill(samples.begin(), samples.end(), 0);
+            widen_8bit_samples(encoder->sample, narrow.data(), samples.data(), got);
+          } else {
+            std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0);
+            normalize_16bit_samples(encoder->sample, samples.data(), got / 2);
+          }
+          const std::uint8_t *unit_bytes = samples.data();
+          if (channels == 2) {
+            split_stereo_chunk(samples.data(), split.data(), interleave);
+            unit_bytes = split.data();
+          }
+          r = unit_done(body.put(unit_bytes, unit), total, got, encoder->input_size);
+          if (r < 0)
+            return r;
+        }
+      }));
 }
 
 // Channel c of count frames as signed 16-bit samples.
 void pick_channel(const PcmSampleFormat &format, const std::uint8_t *frames, std::size_t count,
                   std::size_t channels, std::size_t c, std::int16_t *out) {
-  for (std::size_t f = 0; f < count; ++f) {
-    std::uint8_t sample[2];
-    if (format.eight_bit) {
-      widen_8bit_samples(format, frames + f * channels + c, sample, 1);
-    } else {
-      std::memcpy(sample, frames + 2 * (f * channels + c), 2);
-      normalize_16bit_samples(format, sample, 1);
-    }
-    out[f] = static_cast<std::int16_t>(static_cast<std::uint16_t>(sample[0] | sample[1] << 8));
+  std::uint8_t picked[2 * kBlockSamples];
+  if (format.eight_bit) {
+    std::uint8_t narrow[kBlockSamples];
+    for (std::size_t f = 0; f < count; ++f)
+      narrow[f] = frames[f * channels + c];
+    widen_8bit_samples(format, narrow, picked, count);
+  } else {
+    for (std::size_t f = 0; f < count; ++f)
+      std::memcpy(picked + 2 * f, frames + 2 * (f * channels + c), 2);
+    normalize_16bit_samples(format, picked, count);
   }
+  for (std::size_t f = 0; f < count; ++f)
+    out[f] = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(picked[2 * f] | picked[2 * f + 1] << 8));
 }
 
 // Reads the whole input and writes channel c's block stream into temp.
@@ -124,8 +167,9 @@ EngineResult encode_channel(AdsEncoder *encoder, std::size_t c, TempFile &temp) 
     r = ads_encoder_rewind_input(encoder);
   if (r < 0)
     return r;
-  const AdpcmBlockStreamParams params{sizeof(AdpcmBlockStreamParams), temp.file(),
-                                      write_block_to_file};
+  WriteBuffer blocks(temp.file());
+  const AdpcmBlockStreamParams params{sizeof(AdpcmBlockStreamParams), &blocks,
+                                      WriteBuffer::put_block};
   AdpcmBlockStream *created = nullptr;
   r = adpcm_block_stream_create(&params, &created);
   if (r < 0)
@@ -146,14 +190,11 @@ EngineResult encode_channel(AdsEncoder *encoder, std::size_t c, TempFile &temp) 
     if (r < 0)
       return r;
     if (got == 0)
-      return adpcm_block_stream_finish(stream.get());
+      return flush_after(blocks, adpcm_block_stream_finish(stream.get()));
     const std::size_t count = got / frame_size;
     pick_channel(encoder->sample, frames.data(), count, channels, c, samples);
-    r = adpcm_block_stream_put(stream.get(), samples, count);
-    if (r < 0)
-      return r;
-    total += static_cast<std::uint32_t>(got);
-    r = report_step(total, encoder->input_size);
+    r = unit_done(adpcm_block_stream_put(stream.get(), samples, count), total, got,
+                  encoder->input_size);
     if (r < 0)
       return r;
   }
@@ -170,28 +211,29 @@ EngineResult interleave_channels(AdsEncoder *encoder, std::array<TempFile, 2> &t
   if (r < 0)
     return r;
   Phase phase("interleaving...");
-  return guard_allocation([&]() -> EngineResult {
-    std::vector<std::uint8_t> unit(channels * interleave);
-    std::uint32_t total = 0;
-    for (;;) {
-      std::fill(unit.begin(), unit.end(), 0);
-      std::size_t got = 0;
-      for (std::size_t c = 0; c < channels; ++c) {
-        r = file_read_full(temps[c].file(), unit.data() + c * interleave, interleave, &got);
-        if (r < 0)
-          return r;
-      }
-      if (got == 0)
-        return 0;
-      r = write_body(encoder->writer, unit.data(), unit.size());
-      if (r < 0)
-        return r;
-      total += static_cast<std::uint32_t>(got);
-      r = report_step(total, static_cast<std::uint32_t>(length));
-      if (r < 0)
-        return r;
-    }
-  });
+  WriteBuffer body(encoder->writer->file, &encoder->writer->header.body_size);
+  return flush_after(body, guard_allocation([&]() -> EngineResult {
+                       std::array<ReadAhead, 2> ahead{};
+                       std::vector<std::uint8_t> unit(channels * interleave);
+                       std::uint32_t total = 0;
+                       for (;;) {
+                         std::fill(unit.begin(), unit.end(), 0);
+                         std::size_t got = 0;
+                         for (std::size_t c = 0; c < channels; ++c) {
+                           r = read_ahead_take(ahead[c], temps[c].file(),
+                                               unit.data() + c * interleave, interleave, SIZE_MAX,
+                                               &got);
+                           if (r < 0)
+                             return r;
+                         }
+                         if (got == 0)
+                           return 0;
+                         r = unit_done(body.put(unit.data(), unit.size()), total, got,
+                                       static_cast<std::uint32_t>(length));
+                         if (r < 0)
+                           return r;
+                       }
+                     }));
 }
 
 // One pass over the input per channel, each into its own temporary file,

@@ -78,23 +78,59 @@ EngineResult find_chunk(EngineFile *file, ByteOrder order, const char *id, Chunk
   }
 }
 
+void set_window(AudioSource *source, std::uint32_t data_size, std::uint32_t data_start) {
+  source->data_size = data_size;
+  source->data_start = data_start;
+  source->position = 0;
+  source->ahead.forget();
+}
+
 // Sets the window to start at the current file position.
 EngineResult start_window(AudioSource *source, std::uint32_t data_size) {
   std::int64_t at = 0;
   EngineResult r = file_tell(source->file, &at);
   if (r < 0)
     return r;
-  source->data_size = data_size;
-  source->data_start = static_cast<std::uint32_t>(at);
-  source->position = 0;
+  set_window(source, data_size, static_cast<std::uint32_t>(at));
   return 0;
 }
+
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
 std::uint16_t swap_bytes(std::uint16_t value) {
   return static_cast<std::uint16_t>(value << 8 | value >> 8);
 }
 
 } // namespace
+
+EngineResult read_ahead_take(ReadAhead &ahead, EngineFile *file, void *buffer, std::size_t count,
+                             std::size_t limit, std::size_t *got) {
+  *got = 0;
+  auto *out = static_cast<std::uint8_t *>(buffer);
+  while (*got < count) {
+    if (ahead.next == ahead.end) {
+      const std::size_t wanted = std::min(kReadAheadBytes, limit - *got);
+      EngineResult r = guard_allocation([&]() -> EngineResult {
+        ahead.bytes.resize(kReadAheadBytes);
+        return 0;
+      });
+      if (r == 0)
+        r = file_read_full(file, ahead.bytes.data(), wanted, &ahead.end);
+      ahead.next = 0;
+      if (r < 0) {
+        ahead.forget();
+        return r;
+      }
+      if (ahead.end == 0)
+        break;
+    }
+    const std::size_t take = std::min(count - *got, ahead.end - ahead.next);
+    std::memcpy(out + *got, ahead.bytes.data() + ahead.next, take);
+    ahead.next += take;
+    *got += take;
+  }
+  return *got == 0 ? RESULT_END_OF_FILE : 0;
+}
 
 EngineResult audio_source_open(const char *path, AudioSource **source) {
   *source = nullptr;
@@ -209,25 +245,22 @@ EngineResult raw_read_header(AudioSource *source) {
     r = file_seek(source->file, 0, SeekOrigin::start);
   if (r < 0)
     return r;
-  source->data_size = static_cast<std::uint32_t>(length);
-  source->data_start = 0;
-  source->position = 0;
+  set_window(source, static_cast<std::uint32_t>(length), 0);
   return 0;
 }
 
 EngineResult audio_source_read(AudioSource *source, void *buffer, std::size_t count,
                                std::size_t *got) {
-  *got = 0;
-  const std::size_t wanted = std::min<std::size_t>(count, source->data_size - source->position);
-  EngineResult r = file_read_full(source->file, buffer, wanted, got);
-  if (r < 0)
-    return r;
+  const std::size_t remaining = source->data_size - source->position;
+  EngineResult r = read_ahead_take(source->ahead, source->file, buffer, std::min(count, remaining),
+                                   remaining, got);
   source->position += static_cast<std::uint32_t>(*got);
-  return *got == 0 ? RESULT_END_OF_FILE : 0;
+  return r;
 }
 
 EngineResult audio_source_rewind(AudioSource *source) {
   source->position = 0;
+  source->ahead.forget();
   return file_seek(source->file, source->data_start, SeekOrigin::start);
 }
 
@@ -235,6 +268,8 @@ std::uint32_t audio_source_data_size(const AudioSource *source) { return source-
 
 void normalize_16bit_samples(const PcmSampleFormat &format, std::uint8_t *samples,
                              std::size_t count) {
+  if (!format.big_endian && !format.unsigned_samples)
+    return; // already signed little endian
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t *at = samples + 2 * i;
     auto value = static_cast<std::uint16_t>(at[0] | at[1] << 8);

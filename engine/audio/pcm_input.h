@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/engine_file.h"
 #include "engine/result.h"
@@ -12,12 +13,29 @@
 // Which reader an encode job uses.
 enum class AudioInputKind { Wave = 0, Aiff = 1, Raw = 2 };
 
+// Serves small reads of a file from one large read. The file's position
+// runs ahead of what was taken; forget() after moving it.
+struct ReadAhead {
+  std::vector<std::uint8_t> bytes;
+  std::size_t next; // the first byte not taken yet
+  std::size_t end;  // the bytes that came with the last large read
+
+  void forget() { next = end = 0; }
+};
+
+// Takes up to count bytes, reading at most limit bytes ahead of them from the
+// file: 0 when bytes came, RESULT_END_OF_FILE when none came, or a read error
+// (ERR_OUT_OF_MEMORY when the buffer cannot be had).
+EngineResult read_ahead_take(ReadAhead &ahead, EngineFile *file, void *buffer, std::size_t count,
+                             std::size_t limit, std::size_t *got);
+
 // An open sound file and the window of its sample data.
 struct AudioSource {
   EngineFile *file;
   std::uint32_t data_size;  // bytes of sample data the file declares
   std::uint32_t position;   // bytes delivered since the last rewind
   std::uint32_t data_start; // file offset of the first sample byte
+  ReadAhead ahead;          // sample bytes read from the file but not delivered yet
 };
 
 // The 16-byte body of a WAV "fmt " chunk for PCM.

@@ -63,25 +63,30 @@ struct FilterChoice {
   double peak;
 };
 
+// The residuals of one filter over the history h (a2, a1, x0 .. x27) and
+// their largest magnitude. The maximum is exact in any order, so four running
+// maxima keep the steps independent.
+double filter_residuals(const double *h, int filter, double *residual) {
+  const double f0 = kEncodeFilters[filter][0];
+  const double f1 = kEncodeFilters[filter][1];
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
+    residual[k] = h[k + 2] + h[k + 1] * f0 + h[k] * f1;
+  double peak[4] = {0.0, 0.0, 0.0, 0.0};
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; k += 4)
+    for (std::size_t i = 0; i < 4; ++i)
+      peak[i] = std::max(peak[i], std::fabs(residual[k + i]));
+  return std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
+}
+
 // Tries the filters in order on the clipped samples and keeps every residual.
+// Ties keep the lower filter; a peak of 7 or less stops the search with filter 0.
 FilterChoice choose_filter(const double *x, const AdpcmEncoderState &state,
                            double residual[kFilterCount][kAdpcmBlockSamples]) {
+  double h[kAdpcmBlockSamples + 2] = {state.a2, state.a1};
+  std::copy_n(x, kAdpcmBlockSamples, h + 2);
   FilterChoice choice{0, 1e10};
   for (int j = 0; j < kFilterCount; ++j) {
-    const double f0 = kEncodeFilters[j][0];
-    const double f1 = kEncodeFilters[j][1];
-    double s1 = state.a1;
-    double s2 = state.a2;
-    double peak = 0.0;
-    for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
-      const double s0 = x[k];
-      const double d = s0 + s1 * f0 + s2 * f1;
-      residual[j][k] = d;
-      if (std::fabs(d) > peak)
-        peak = std::fabs(d);
-      s2 = s1;
-      s1 = s0;
-    }
+    const double peak = filter_residuals(h, j, residual[j]);
     if (peak < choice.peak)
       choice = {j, peak};
     if (choice.peak <= 7.0) {
@@ -106,19 +111,34 @@ int choose_shift(double peak) {
   return shift;
 }
 
-// Quantizes one residual with error feedback and gives its 4-bit code.
-int quantize(double residual, int filter, int shift, AdpcmEncoderState *state) {
+// Quantizes the chosen filter's residuals with error feedback into 28 codes;
+// the last two errors carry over in the state. The loop runs on values
+// scaled by 2^shift: scaling by a power of two is exact and commutes with
+// every rounding, so the codes and errors are those of the unscaled
+// arithmetic, with one multiplication less on the path from one error to the
+// next. The errors stay bounded (the feedback filters are stable), so the
+// scaled value always fits 64 bits.
+void quantize_block(const double *residual, int filter, int shift, AdpcmEncoderState &state,
+                    std::uint8_t *codes) {
   const double f0 = kEncodeFilters[filter][0];
   const double f1 = kEncodeFilters[filter][1];
-  const double s0 = residual + state->e1 * f0 + state->e2 * f1;
-  const std::int64_t t = truncate_to_int32(s0 * static_cast<double>(1 << shift));
-  std::int64_t q = (t + 0x800) & ~static_cast<std::int64_t>(0xFFF);
-  q = std::clamp<std::int64_t>(q, -32768, 32767);
-  const int code = (static_cast<std::uint16_t>(q) >> 12) & 0x0F;
-  const auto r = static_cast<std::int32_t>(q >> shift);
-  state->e2 = state->e1;
-  state->e1 = static_cast<double>(r) - s0;
-  return code;
+  const double scale = static_cast<double>(1 << shift);
+  const std::int64_t kept = ~((std::int64_t{1} << shift) - 1); // (q >> shift) << shift
+  double e1 = state.e1 * scale;                                // locals: codes may alias the state
+  double e2 = state.e2 * scale;
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
+    const double s0 = residual[k] * scale + e1 * f0 + e2 * f1;
+    std::int64_t q = (static_cast<std::int64_t>(s0) + 0x800) & ~std::int64_t{0xFFF};
+    if (q > 32767)
+      q = 32767;
+    else if (q < -32768)
+      q = -32768;
+    codes[k] = static_cast<std::uint8_t>((static_cast<std::uint16_t>(q) >> 12) & 0x0F);
+    e2 = e1;
+    e1 = static_cast<double>(q & kept) - s0;
+  }
+  state.e1 = e1 / scale;
+  state.e2 = e2 / scale;
 }
 
 // Encodes the samples of one channel out of a group of staged little-endian
@@ -176,19 +196,20 @@ void adpcm_encode_block(const std::int16_t *samples, std::size_t stride, AdpcmEn
   double x[kAdpcmBlockSamples];
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
     x[k] = clip_sample(samples[k * stride]);
+  AdpcmEncoderState s = *state; // kept local: the output may alias it
   double residual[kFilterCount][kAdpcmBlockSamples];
-  const FilterChoice choice = choose_filter(x, *state, residual);
-  state->a1 = x[kAdpcmBlockSamples - 1];
-  state->a2 = x[kAdpcmBlockSamples - 2];
+  const FilterChoice choice = choose_filter(x, s, residual);
+  s.a1 = x[kAdpcmBlockSamples - 1];
+  s.a2 = x[kAdpcmBlockSamples - 2];
   const int shift = choose_shift(choice.peak);
+  std::uint8_t codes[kAdpcmBlockSamples];
+  quantize_block(residual[choice.filter], choice.filter, shift, s, codes);
+  *state = s;
 
   output[0] = static_cast<std::uint8_t>(choice.filter * 16 + shift);
   output[1] = flag;
-  std::memset(output + 2, 0, kAdpcmBlockBytes - 2);
-  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
-    const int code = quantize(residual[choice.filter][k], choice.filter, shift, state);
-    output[2 + k / 2] |= static_cast<std::uint8_t>(code << (k % 2 == 0 ? 0 : 4));
-  }
+  for (std::size_t i = 0; i < kAdpcmBlockSamples / 2; ++i)
+    output[2 + i] = static_cast<std::uint8_t>(codes[2 * i] | codes[2 * i + 1] << 4);
 }
 
 int adpcm_pack_mono(const std::uint8_t *staged, std::size_t staged_bytes, AdpcmEncoderState *state,
