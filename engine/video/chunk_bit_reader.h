@@ -78,7 +78,7 @@ inline bool valid_width(int n) { return static_cast<unsigned>(n - 1) < 32u; }
 // over) when fewer remain; nothing moves.
 inline bool chunk_reader_peek(ChunkBitReader *r, int n, std::uint32_t *value) {
   using namespace chunk_reader_detail;
-  if (r->peek_width == n) {
+  if (r->peek_width == n && n != 0) {
     *value = r->peek_value;
     return true;
   }
