@@ -1,6 +1,7 @@
 #include "engine/video/duv_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -72,10 +73,10 @@ public:
   BitCursor(const std::uint8_t *data) : data_(data) {}
   // The next 32 bits (the first in bit 31).
   std::uint32_t peek() const {
-    const std::uint8_t *p = data_ + (pos_ >> 3);
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-      v = (v << 8) | p[i];
+    std::uint64_t v;
+    std::memcpy(&v, data_ + (pos_ >> 3), 8);
+    if constexpr (std::endian::native == std::endian::little)
+      v = __builtin_bswap64(v);
     return static_cast<std::uint32_t>((v << (pos_ & 7)) >> 32);
   }
   // n is 1..32.
@@ -311,16 +312,24 @@ bool decode_frame(FrameDecode &f) {
   return true;
 }
 
+// Sizes the picture for the file. A picture that has the size already keeps
+// its samples; a new one starts black.
 void size_picture(const DuvDecoder &d, DuvPicture &p) {
+  const std::uint32_t rows = coded_height(d.height);
+  const std::uint32_t chroma_rows = d.chroma_422 ? rows : rows / 2;
+  const std::size_t luma_size = std::size_t{d.width} * rows;
+  const std::size_t chroma_size = std::size_t{d.width / 2} * chroma_rows;
+  if (p.width == d.width && p.coded_height == rows && p.planes[0].size() == luma_size &&
+      p.planes[1].size() == chroma_size && p.planes[2].size() == chroma_size)
+    return;
   p.width = d.width;
   p.height = d.height;
-  p.coded_height = coded_height(d.height);
+  p.coded_height = rows;
   p.chroma_width = d.width / 2;
   p.chroma_height = d.chroma_422 ? d.height : d.height / 2;
-  const std::uint32_t chroma_rows = d.chroma_422 ? p.coded_height : p.coded_height / 2;
-  p.planes[0].assign(std::size_t{p.width} * p.coded_height, 0);
+  p.planes[0].assign(luma_size, 0);
   for (int i = 1; i < 3; ++i)
-    p.planes[i].assign(std::size_t{p.chroma_width} * chroma_rows, 128);
+    p.planes[i].assign(chroma_size, 128);
 }
 
 // Adds the "frame N, byte X: reason" line and keeps the place.

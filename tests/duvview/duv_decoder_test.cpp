@@ -224,6 +224,40 @@ TEST(DuvDecoder, ReadsFramesOfEverySequenceAndSkipsWithoutDecoding) {
   EXPECT_EQ(duv_decoder_skip_frame(decoder), RESULT_END_OF_FILE);
 }
 
+TEST(DuvDecoder, MacroblocksLeftOutKeepWhatThePictureHeld) {
+  BitWriter w;
+  w.put(0x00, 8);
+  put_type(w, 2);
+  put_dc_macroblock(w, {10, 0, 0, 0, 0, 0});
+  w.put(vlc_address_increment_code(1));
+  put_type(w, 0);
+  put_dc_macroblock(w, {10, 0, 0, 0, 0, 0}); // the second macroblock: 148
+  end_frame(w);
+  w.put(0x00, 8); // only the first macroblock
+  put_type(w, 2);
+  put_dc_macroblock(w, {-10, 0, 0, 0, 0, 0});
+  end_frame(w);
+  end_sequence(w);
+  const Bytes file = duv_file(32, 16, 2, w.bytes());
+
+  ScratchDir dir;
+  write_bytes(dir.file("in.duv"), file);
+  DuvDecoder *decoder = nullptr;
+  ASSERT_EQ(duv_decoder_open(dir.file("in.duv").c_str(), 0, &decoder), 0);
+  DuvDecoderPtr owned(decoder);
+  DuvPicture picture{};
+  ASSERT_EQ(duv_decoder_read_frame(decoder, &picture), 0);
+  ASSERT_EQ(duv_decoder_read_frame(decoder, &picture), 0);
+  expect_area(picture, 0, 0, 0, 16, 16, 118);
+  expect_area(picture, 0, 16, 0, 16, 16, 148);
+  DuvPicture fresh{};
+  ASSERT_EQ(duv_decoder_open(dir.file("in.duv").c_str(), 0, &decoder), 0);
+  owned.reset(decoder);
+  ASSERT_EQ(duv_decoder_skip_frame(decoder), 0);
+  ASSERT_EQ(duv_decoder_read_frame(decoder, &fresh), 0);
+  expect_area(fresh, 0, 16, 0, 16, 16, 0); // black in a new picture
+}
+
 TEST(DuvDecoder, FramesLargerThanOneReadDecode) {
   // 720x576 with eight escapes in every block: about 250 KB per frame.
   BitWriter w;
