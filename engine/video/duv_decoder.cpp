@@ -343,18 +343,26 @@ EngineResult bad_data(DuvDecoder &d, std::int64_t offset, const char *reason) {
   return ERR_INVALID_DUV_FILE;
 }
 
+// Adds the "header byte X: reason" line.
+EngineResult bad_header(std::size_t offset, const char *reason) {
+  char line[160];
+  std::snprintf(line, sizeof line, "header byte %zu: %s", offset, reason);
+  error_text_append_line(line);
+  return ERR_INVALID_DUV_FILE;
+}
+
 EngineResult check_header(DuvDecoder &d, const std::uint8_t *bytes, std::size_t count) {
   DuvHeader h{};
   if (count < kDuvHeaderSize || !duv_header_unpack(bytes, &h))
-    return bad_data(d, kDuvMagicOffset, "no DUV header (magic \"duvm\")");
+    return bad_header(kDuvMagicOffset, "no DUV header (magic \"duvm\")");
   if (static_cast<std::int64_t>(h.size) != d.file_length - kDuvSizeBias)
-    return bad_data(d, kDuvSizeOffset, "header size does not match the file length");
+    return bad_header(kDuvSizeOffset, "size does not match the file length");
   d.width = h.width;
   d.height = h.height;
   d.frame_count = h.frame_count;
   auto valid = [](std::uint32_t v) { return v >= 16 && v <= kLargestSize && v % 16 == 0; };
   if (!valid(d.width) || !valid(d.height))
-    return bad_data(d, kDuvWidthOffset, "picture size not a multiple of 16 from 16 to 4096");
+    return bad_header(kDuvWidthOffset, "picture size not a multiple of 16 from 16 to 4096");
   return 0;
 }
 

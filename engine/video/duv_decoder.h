@@ -5,7 +5,8 @@
 // least one whole frame, so memory stays small whatever the file length.
 // Bad data ends decoding with ERR_INVALID_DUV_FILE after a line naming the
 // frame (counted from 0) and the byte position in the file has been added to
-// the pending error text; the same place is kept in the decoder.
+// the pending error text ("frame 3, byte 1234: reason"; "header byte 4:
+// reason" for the header); the place in a frame is kept in the decoder.
 #pragma once
 
 #include <cstdint>

@@ -291,7 +291,7 @@ struct BadCase {
   std::function<void(Bytes &)> edit; // may be empty
   std::uint32_t frames;              // the header's frame count
   std::uint32_t frame;               // the frame named by the error
-  std::int64_t offset;               // -1: the mark (+16 for the header); -2: the file length
+  std::int64_t offset; // a header byte; -1: the mark (+16 for the header); -2: the file length
   const char *reason;
 };
 
@@ -310,11 +310,12 @@ TEST_P(BadData, IsRefusedWithFrameAndBytePosition) {
   std::int64_t offset = c.offset == -1   ? static_cast<std::int64_t>(mark + kDuvHeaderSize)
                         : c.offset == -2 ? static_cast<std::int64_t>(file.size())
                                          : c.offset;
-  EXPECT_NE(d.error_text.find("frame " + std::to_string(c.frame) + ", byte " +
-                              std::to_string(offset) + ": " + c.reason),
-            std::string::npos)
-      << d.error_text;
-  if (c.offset != 0 && c.offset != 4 && c.offset != 8) { // a header fault leaves no decoder
+  const bool header = c.offset >= 0; // a header fault leaves no decoder
+  const std::string place =
+      header ? "header byte " + std::to_string(offset)
+             : "frame " + std::to_string(c.frame) + ", byte " + std::to_string(offset);
+  EXPECT_NE(d.error_text.find(place + ": " + c.reason), std::string::npos) << d.error_text;
+  if (!header) {
     EXPECT_EQ(d.error_frame, c.frame);
     EXPECT_EQ(d.error_offset, offset);
   }
@@ -363,7 +364,7 @@ void two_good_frames(BitWriter &w, std::size_t &) {
 const BadCase kBadCases[] = {
     {"bad_magic", two_good_frames, [](Bytes &f) { f[0] = 'D'; }, 2, 0, 0, "no DUV header"},
     {"size_not_file_length", two_good_frames, [](Bytes &f) { f.push_back(0); }, 2, 0, 4,
-     "header size does not match the file length"},
+     "size does not match the file length"},
     {"width_not_multiple_of_16", two_good_frames, [](Bytes &f) { f[8] = 24; }, 2, 0, 8,
      "picture size"},
     {"fewer_frames_than_header",
