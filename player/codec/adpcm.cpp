@@ -168,14 +168,15 @@ int adpcm_decode_block(const std::uint8_t *block, AdpcmDecoderState *state, std:
   const int shift = block[0] & 0x0F;
   const int filter = block[0] >> 4;
   const double *c = kDecodeFilters[filter < kFilterCount ? filter : 0];
+  AdpcmDecoderState s = *state; // kept local: the output may alias it
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
-    const double v =
-        (state->h2 * c[1] + state->h1 * c[0]) + code_value(block_code(block, k), shift);
+    const double v = (s.h2 * c[1] + s.h1 * c[0]) + code_value(block_code(block, k), shift);
     const auto rounded = static_cast<std::int64_t>(v + 0.5);
     output[k * stride] = static_cast<std::int16_t>(static_cast<std::uint16_t>(rounded));
-    state->h2 = state->h1;
-    state->h1 = v;
+    s.h2 = s.h1;
+    s.h1 = v;
   }
+  *state = s;
   return static_cast<int>(kAdpcmBlockSamples);
 }
 

@@ -189,6 +189,85 @@ TEST(AdpcmEncode, StrideSelectsOneChannel) {
   EXPECT_EQ(strided, plain);
 }
 
+// The block encoder written out step by step in plain arithmetic, without
+// the shortcuts of the codec (scaled quantization, residuals before peaks).
+void literal_encode_block(const std::int16_t *x, AdpcmEncoderState *st, std::uint8_t flag,
+                          std::uint8_t *out) {
+  static const double f[5][2] = {
+      {0, 0}, {-0.9375, 0}, {-1.796875, 0.8125}, {-1.53125, 0.859375}, {-1.90625, 0.9375}};
+  auto clip = [](std::int16_t v) { return v > 30719 ? 30719.0 : v < -30720 ? -30720.0 : v; };
+  double d[28][5];
+  double best = 1e10;
+  int chosen = 0;
+  for (int j = 0; j < 5; ++j) {
+    double s1 = st->a1, s2 = st->a2, peak = 0;
+    for (int k = 0; k < 28; ++k) {
+      double s0 = clip(x[k]);
+      d[k][j] = s0 + s1 * f[j][0] + s2 * f[j][1];
+      if (std::fabs(d[k][j]) > peak)
+        peak = std::fabs(d[k][j]);
+      s2 = s1;
+      s1 = s0;
+    }
+    if (peak < best) {
+      best = peak;
+      chosen = j;
+    }
+    if (best <= 7) {
+      chosen = 0;
+      break;
+    }
+  }
+  st->a1 = clip(x[27]);
+  st->a2 = clip(x[26]);
+  int m = static_cast<int>(best), mask = 0x4000, shift = 0;
+  while (shift < 12 && (mask & (m + mask / 8)) == 0) {
+    ++shift;
+    mask /= 2;
+  }
+  out[0] = static_cast<std::uint8_t>(chosen * 16 + shift);
+  out[1] = flag;
+  std::memset(out + 2, 0, 14);
+  for (int k = 0; k < 28; ++k) {
+    double s0 = d[k][chosen] + st->e1 * f[chosen][0] + st->e2 * f[chosen][1];
+    auto t = static_cast<std::int32_t>(s0 * (1 << shift));
+    std::int32_t q = (t + 0x800) & ~0xFFF;
+    q = q > 32767 ? 32767 : q < -32768 ? -32768 : q;
+    out[2 + k / 2] |= static_cast<std::uint8_t>(((q >> 12) & 0xF) << (k % 2 ? 4 : 0));
+    st->e2 = st->e1;
+    st->e1 = (q >> shift) - s0;
+  }
+}
+
+TEST(AdpcmEncode, MatchesTheLiteralAlgorithmOnVariedBlocks) {
+  // Silence, small and full-scale noise, ramps, constants and clipping
+  // extremes, carrying the state from block to block.
+  std::vector<std::int16_t> samples;
+  std::uint32_t seed = 99;
+  for (int b = 0; b < 4000; ++b) {
+    const int amplitude[] = {0, 3, 7, 8, 100, 3000, 20000, 32767};
+    const int a = amplitude[b % 8];
+    for (int k = 0; k < 28; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      int v = a == 0 ? 0 : static_cast<int>(seed >> 8) % (2 * a + 1) - a;
+      if (b % 11 == 0)
+        v = (b % 22 == 0) ? 32767 : -32768;
+      if (b % 13 == 0)
+        v = -20000 + 1500 * k;
+      samples.push_back(static_cast<std::int16_t>(v));
+    }
+  }
+  AdpcmEncoderState ours{}, literal{};
+  for (std::size_t at = 0; at < samples.size(); at += 28) {
+    Block a{}, b{};
+    adpcm_encode_block(&samples[at], 1, &ours, 0, a.data());
+    literal_encode_block(&samples[at], &literal, 0, b.data());
+    ASSERT_EQ(a, b) << "block " << at / 28;
+    ASSERT_EQ(ours.e1, literal.e1);
+    ASSERT_EQ(ours.e2, literal.e2);
+  }
+}
+
 // Deterministic test signals.
 std::vector<std::int16_t> sweep(std::size_t n) {
   std::vector<std::int16_t> s(n);
