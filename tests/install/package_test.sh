@@ -27,6 +27,12 @@ dpkg --root="$root" -s kelmux | grep -qx 'Status: install ok installed'
 installed="$root/usr/bin/kelmux"
 test "$("$installed" h | head -n 1)" = "kelmux Version 1.00 10/01/1999"
 test -f "$root/usr/share/man/man1/kelmux.1"
+test -f "$root/usr/share/man/man1/duvview.1"
+"$root/usr/bin/duvview" --help >/dev/null
+# ADPCM encoding goes through the installed lomenc library.
+sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 0.2 sine 440
+"$installed" e -a "$work/tone.wav" "$work/tone.ads"
+test "$("$installed" i "$work/tone.ads" | sed -n 2p)" = "data type             : 4bit ADPCM"
 if [ -e "$root/usr/lib/liblomenc.so" ]; then
   # The installed program loads the installed library, not the build's.
   loaded=$(ldd "$installed" | awk '/liblomenc/ { print $3 }')
