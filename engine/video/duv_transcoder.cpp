@@ -370,26 +370,37 @@ const CodeRunTable &code_runs(DctTable table) {
 }
 
 // Reading straight out of the chunk with the next bits held in a register.
+// The place just past the held bits only moves when more are loaded, so a
+// refill's load never waits for the codes being looked up.
 struct InPlaceBits {
   const std::uint8_t *chunk;
   std::uint64_t size;
-  std::uint64_t bit;   // index of the next unread bit of the chunk
-  std::uint64_t cache; // the next bits, left-aligned
-  int cached;          // how many bits of cache are real
+  std::uint64_t end;   // index of the chunk bit just past the held ones
+  std::uint64_t cache; // the held bits, left-aligned, zeros after them
+  int cached;          // how many bits cache holds
 };
 
 InPlaceBits in_place_bits(const ChunkBitReader *r, const std::uint8_t *chunk) {
   return InPlaceBits{chunk, r->chunk_size, r->chunk_bit, 0, 0};
 }
 
-// Makes at least need (up to 57) bits real; false near the chunk's end.
+// Index of the next unread bit of the chunk.
+inline std::uint64_t position(const InPlaceBits &b) {
+  return b.end - static_cast<std::uint64_t>(b.cached);
+}
+
+// Makes at least need (up to 32) bits held; false near the chunk's end.
 [[gnu::always_inline]] inline bool fill(InPlaceBits &b, int need) {
   if (b.cached >= need)
     return true;
-  if ((b.bit >> 3) + 8 > b.size)
+  const std::uint64_t byte = b.end >> 3;
+  if (byte + 8 > b.size)
     return false;
-  b.cache = load_be64(b.chunk + (b.bit >> 3)) << (b.bit & 7);
-  b.cached = 64 - static_cast<int>(b.bit & 7);
+  const int fresh = 64 - static_cast<int>(b.end & 7); // real bits of the loaded word
+  b.cache |= (load_be64(b.chunk + byte) << (b.end & 7)) >> b.cached;
+  const int held = std::min(64, b.cached + fresh);
+  b.end += static_cast<std::uint64_t>(held - b.cached);
+  b.cached = held;
   return true;
 }
 
@@ -400,7 +411,6 @@ inline std::uint32_t window_of(const InPlaceBits &b) {
 [[gnu::always_inline]] inline void consume(InPlaceBits &b, int n) {
   b.cache <<= n;
   b.cached -= n;
-  b.bit += static_cast<std::uint64_t>(n);
 }
 
 // Walks coefficient codes up to and including end_of_block. Stops early
@@ -443,8 +453,8 @@ Coefficients copy_coefficients_in_place(DuvTranscoder *t) {
   const DctTable table = coefficient_table(t->mpeg.video);
   const Coefficients outcome =
       walk_coefficients(b, table, code_runs(table), t->mpeg.video.mpeg1 != 0);
-  copy_chunk_bits(t, chunk, b.size, r->chunk_bit, b.bit);
-  chunk_reader_set_direct_position(r, b.bit);
+  copy_chunk_bits(t, chunk, b.size, r->chunk_bit, position(b));
+  chunk_reader_set_direct_position(r, position(b));
   return outcome;
 }
 
@@ -766,7 +776,7 @@ bool copy_plain_macroblocks(DuvTranscoder *t) {
       t->mpeg.video.concealment_motion_vectors != 0)
     return false;
   InPlaceBits b = in_place_bits(r, chunk);
-  const std::uint64_t start = b.bit;
+  const std::uint64_t start = position(b);
   SliceState next = kMacroblock;
   for (;;) {
     const InPlaceBits before = b;
@@ -781,10 +791,10 @@ bool copy_plain_macroblocks(DuvTranscoder *t) {
     if (next == kSliceEnd)
       break;
   }
-  if (b.bit == start)
+  if (position(b) == start)
     return false;
-  copy_chunk_bits(t, chunk, b.size, start, b.bit);
-  chunk_reader_set_direct_position(r, b.bit);
+  copy_chunk_bits(t, chunk, b.size, start, position(b));
+  chunk_reader_set_direct_position(r, position(b));
   t->slice = next;
   return true;
 }
