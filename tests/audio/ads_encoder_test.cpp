@@ -300,6 +300,47 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveAZeroHeader) {
   EXPECT_TRUE(test_sink().captions.empty());
 }
 
+TEST_F(AdsEncoderTest, AttachTakesTheSampleDescriptionFromTheHeader) {
+  const struct {
+    const char *name;
+    Input kind;
+    std::uint16_t channels;
+    std::uint16_t bits;
+    int eight_bit, stereo, unsigned_samples, big_endian;
+  } cases[] = {
+      {"wav8", Input::wave, 1, 8, 1, 0, 1, 0},     {"wav16", Input::wave, 2, 16, 0, 1, 0, 0},
+      {"wav24", Input::wave, 2, 24, 0, 1, 0, 0},   {"wav4ch", Input::wave, 4, 16, 0, 0, 0, 0},
+      {"aiff8", Input::aiff, 2, 8, 1, 1, 0, 1},    {"aiff16", Input::aiff, 1, 16, 0, 0, 0, 1},
+      {"aiff3ch", Input::aiff, 3, 16, 0, 0, 0, 1},
+  };
+  for (const auto &c : cases) {
+    const Bytes data = {0x80, 0x80, 0x80, 0x80};
+    write_bytes(path("in"), c.kind == Input::wave
+                                ? wav_file({chunk("fmt ", wav_format(1, c.channels, 8000, c.bits)),
+                                            chunk("data", data)})
+                                : aiff_file({aiff_comm(c.channels, c.bits, extended_rate(8000)),
+                                             aiff_ssnd(0, data)}));
+    AdsEncoder *encoder = nullptr;
+    ASSERT_EQ(ads_encoder_create(path("out.ads").c_str(), 1, 0, &encoder), 0);
+    EXPECT_EQ(c.kind == Input::wave ? ads_encoder_attach_wave(encoder, path("in").c_str())
+                                    : ads_encoder_attach_aiff(encoder, path("in").c_str()),
+              0);
+    EXPECT_EQ(encoder->sample.eight_bit, c.eight_bit) << c.name;
+    EXPECT_EQ(encoder->sample.stereo, c.stereo) << c.name;
+    EXPECT_EQ(encoder->sample.unsigned_samples, c.unsigned_samples) << c.name;
+    EXPECT_EQ(encoder->sample.big_endian, c.big_endian) << c.name;
+    EXPECT_EQ(encoder->sample.sample_rate, 8000u) << c.name;
+    EXPECT_EQ(encoder->input_size, 4u) << c.name;
+    ASSERT_EQ(ads_encoder_run(encoder), 0);
+    ads_encoder_release(encoder);
+    // The byte 0x80 is 0 as unsigned 8-bit WAV data and -32768 as signed AIFF data.
+    if (c.eight_bit) {
+      const std::int16_t first = pcm_channels(read_ads(path("out.ads")))[0][0];
+      EXPECT_EQ(first, c.kind == Input::wave ? 0 : -32768) << c.name;
+    }
+  }
+}
+
 TEST_F(AdsEncoderTest, FailedAttachKeepsSourceForRelease) {
   write_bytes(path("bad.wav"), Bytes(64, 'x'));
   RunResult r = encode(path("bad.wav"), Input::wave, 0, path("out.ads"));
