@@ -295,32 +295,44 @@ std::uint32_t chunk_bits_at(const std::uint8_t *chunk, std::uint64_t size, std::
   return static_cast<std::uint32_t>((bits << (bit & 7)) >> (64 - n));
 }
 
-// Stores the 56 low bits of bits as seven bytes.
-void store_seven(DuvTranscoder *t, std::uint64_t bits) {
+// Stores eight bytes, most significant first.
+void store_eight(DuvTranscoder *t, std::uint64_t bits) {
   DuvWriter &w = t->writer;
   if (w.held + 8 > kPieceSize) {
-    for (int shift = 48; shift >= 0; shift -= 8)
+    for (int shift = 56; shift >= 0; shift -= 8)
       store_byte(t, static_cast<std::uint8_t>(bits >> shift));
     return;
   }
-  const std::uint64_t bytes = __builtin_bswap64(bits << 8);
-  __builtin_memcpy(w.buffer + w.held, &bytes, 8); // the eighth byte is overwritten later
-  w.held += 7;
+  const std::uint64_t bytes = __builtin_bswap64(bits);
+  __builtin_memcpy(w.buffer + w.held, &bytes, 8);
+  w.held += 8;
+  if (w.held == kPieceSize)
+    pass_piece(t, kPieceSize);
 }
 
-// Writes the chunk's bits from index `from` up to `to` unchanged, 56 at a
-// time while it can.
+// Writes the chunk's bits from index `from` up to `to` unchanged: first up
+// to the output's next byte boundary, then 64 bits at a time while the
+// chunk holds a byte beyond them, then the rest.
 void copy_chunk_bits(DuvTranscoder *t, const std::uint8_t *chunk, std::uint64_t size,
                      std::uint64_t from, std::uint64_t to) {
   DuvWriter &w = t->writer;
   store_completed_bytes(t);
-  for (; to - from >= 56 && (from >> 3) + 8 <= size; from += 56) {
-    const std::uint64_t bits = (load_be64(chunk + (from >> 3)) << (from & 7)) >> 8;
-    const std::uint64_t held_bits = w.pending & ((std::uint64_t{1} << w.pending_bits) - 1);
-    const std::uint64_t all = (held_bits << 56) | bits;
-    store_seven(t, all >> w.pending_bits);
-    w.pending = all;
-    w.bits_written += 56;
+  if (w.pending_bits != 0 && to > from) {
+    const int n = static_cast<int>(std::min<std::uint64_t>(8 - w.pending_bits, to - from));
+    put_bits(t, chunk_bits_at(chunk, size, from, n), n);
+    store_completed_bytes(t);
+    from += static_cast<std::uint64_t>(n);
+  }
+  if (w.pending_bits == 0) {
+    const int shift = static_cast<int>(from & 7);
+    for (; to - from >= 64 && (from >> 3) + 9 <= size; from += 64) {
+      const std::uint8_t *at = chunk + (from >> 3);
+      std::uint64_t bits = load_be64(at) << shift;
+      if (shift != 0)
+        bits |= at[8] >> (8 - shift);
+      store_eight(t, bits);
+      w.bits_written += 64;
+    }
   }
   for (; to - from >= 32; from += 32)
     put_bits(t, chunk_bits_at(chunk, size, from, 32), 32);
