@@ -64,13 +64,22 @@ struct FilterChoice {
 };
 
 // The residuals of one filter over the history h (a2, a1, x0 .. x27) and
-// their largest magnitude. The maximum is exact in any order, so four running
-// maxima keep the steps independent.
+// their largest magnitude. A zero coefficient adds a product of ±0, which
+// leaves the sum as it is (no clipped sample is -0), so it is left out. The
+// maximum is exact in any order, so four running maxima keep the steps
+// independent.
 double filter_residuals(const double *h, int filter, double *residual) {
   const double f0 = kEncodeFilters[filter][0];
   const double f1 = kEncodeFilters[filter][1];
-  for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
-    residual[k] = h[k + 2] + h[k + 1] * f0 + h[k] * f1;
+  if (f0 == 0.0) {
+    std::copy_n(h + 2, kAdpcmBlockSamples, residual);
+  } else if (f1 == 0.0) {
+    for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
+      residual[k] = h[k + 2] + h[k + 1] * f0;
+  } else {
+    for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
+      residual[k] = h[k + 2] + h[k + 1] * f0 + h[k] * f1;
+  }
   double peak[4] = {0.0, 0.0, 0.0, 0.0};
   for (std::size_t k = 0; k < kAdpcmBlockSamples; k += 4)
     for (std::size_t i = 0; i < 4; ++i)
