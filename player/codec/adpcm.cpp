@@ -138,10 +138,10 @@ void quantize_block(const double *residual, int filter, int shift, AdpcmEncoderS
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
     const double s0 = residual[k] * scale + e1 * f0 + e2 * f1;
     std::int64_t q = (static_cast<std::int64_t>(s0) + 0x800) & ~std::int64_t{0xFFF};
-    if (q > 32767)
-      q = 32767;
-    else if (q < -32768)
-      q = -32768;
+    // Rarely out of range: a branch keeps the clamp off the path from one
+    // error to the next.
+    if (__builtin_expect(q > 32767 || q < -32768, 0))
+      q = q > 32767 ? 32767 : -32768;
     codes[k] = static_cast<std::uint8_t>((static_cast<std::uint16_t>(q) >> 12) & 0x0F);
     e2 = e1;
     e1 = static_cast<double>(q & kept) - s0;
