@@ -78,6 +78,18 @@ bool scan_arguments(const std::vector<std::string>& args, ConsoleSettings* setti
   return true;
 }
 
+EngineResult command_output_path(const ConsoleSettings& settings, const char* extension,
+                                 std::string& path) {
+  std::string name;
+  if (settings.targets.size() > 1) {
+    name = settings.targets[1];
+  } else {
+    base_name(name, settings.targets[0]);
+    name += extension;
+  }
+  return make_output_path(path, name);
+}
+
 int usage_error() {
   std::fflush(stdout);
   std::fputs("kelmux [command] [option] [target]\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
+
 enum class ConsoleCommand { info, convert, encode, mux, demux, help };
 
 // What one run was asked to do; filled once, read-only afterwards.
@@ -37,6 +39,12 @@ int usage_error();
 // an optional sign (minus gives the two's complement), digits, any trailing
 // text ignored. False when there are no digits.
 bool read_option_number(const std::string& option, std::uint32_t* value);
+
+// The output path of convert, encode and mux: the second target when given,
+// else the input's base name followed by extension (".duv", ".ads", ".zms"),
+// in the output folder. ERR_INVALID_PARAMETER when the path is too long.
+EngineResult command_output_path(const ConsoleSettings& settings, const char* extension,
+                                 std::string& path);
 
 // The whole program: returns the exit status (0 or -1).
 int kelmux_main(int argc, char** argv);

@@ -42,17 +42,6 @@ bool read_input_options(const ConsoleSettings &settings, ConvertInput *input) {
   return true;
 }
 
-// The second target, or the input's base name with ".duv", in the output folder.
-EngineResult output_path(const ConsoleSettings &settings, std::string &path) {
-  std::string name;
-  if (settings.targets.size() > 1) {
-    name = settings.targets[1];
-  } else {
-    base_name(name, settings.targets[0]);
-    name += ".duv";
-  }
-  return make_output_path(path, name);
-}
 
 using JobPtr = RecordPtr<DuvConvertJob, duv_convert_release>;
 
@@ -70,7 +59,7 @@ int convert_command(const ConsoleSettings &settings) {
   if (!read_input_options(settings, &input))
     return kExitFailure;
   std::string path;
-  EngineResult r = output_path(settings, path);
+  EngineResult r = command_output_path(settings, ".duv", path);
   DuvConvertJob *created = nullptr;
   if (r == 0)
     r = duv_convert_create(path.c_str(), settings.overwrite, &created);
