@@ -87,7 +87,10 @@ EngineResult command_output_path(const ConsoleSettings& settings, const char* ex
     base_name(name, settings.targets[0]);
     name += extension;
   }
-  return make_output_path(path, name);
+  EngineResult r = make_output_path(path, name);
+  if (r < 0)
+    path = name; // so the error names the file that could not be placed
+  return r;
 }
 
 int usage_error() {

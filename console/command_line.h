@@ -15,7 +15,7 @@ struct ConsoleSettings {
   ConsoleCommand command = ConsoleCommand::help;
   int overwrite = 0;
   int verbosity = 0;
-  std::string output_directory; // from -d; empty: the current folder
+  std::string output_directory;     // from -d; empty: the current folder
   std::vector<std::string> options; // without their leading "-"
   std::vector<std::string> targets; // the input first, then the output
 };
@@ -42,7 +42,8 @@ bool read_option_number(const std::string& option, std::uint32_t* value);
 
 // The output path of convert, encode and mux: the second target when given,
 // else the input's base name followed by extension (".duv", ".ads", ".zms"),
-// in the output folder. ERR_INVALID_PARAMETER when the path is too long.
+// in the output folder. ERR_INVALID_PARAMETER when the path is too long; path
+// is then the name alone.
 EngineResult command_output_path(const ConsoleSettings& settings, const char* extension,
                                  std::string& path);
 

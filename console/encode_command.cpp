@@ -14,7 +14,7 @@
 namespace {
 
 struct FlagOption {
-  const char *name;
+  const char* name;
   int PcmSampleFormat::*field;
   int value;
 };
@@ -36,27 +36,27 @@ bool interleave_allowed(std::uint32_t size) {
 }
 
 struct NumberOption {
-  const char *prefix;
+  const char* prefix;
   bool (*valid)(std::uint32_t value);
-  void (*apply)(AdsEncoder *encoder, std::uint32_t value);
+  void (*apply)(AdsEncoder* encoder, std::uint32_t value);
 };
 
 const NumberOption kNumberOptions[] = {
-    {"sr:", any_number, [](AdsEncoder *e, std::uint32_t v) { e->sample.sample_rate = v; }},
-    {"is:", interleave_allowed, [](AdsEncoder *e, std::uint32_t v) { e->interleave_size = v; }},
-    {"sba:", any_number, [](AdsEncoder *e, std::uint32_t v) { e->loop_start = v; }},
-    {"eba:", any_number, [](AdsEncoder *e, std::uint32_t v) { e->loop_end = v; }},
+    {"sr:", any_number, [](AdsEncoder* e, std::uint32_t v) { e->sample.sample_rate = v; }},
+    {"is:", interleave_allowed, [](AdsEncoder* e, std::uint32_t v) { e->interleave_size = v; }},
+    {"sba:", any_number, [](AdsEncoder* e, std::uint32_t v) { e->loop_start = v; }},
+    {"eba:", any_number, [](AdsEncoder* e, std::uint32_t v) { e->loop_end = v; }},
 };
 
 // One sample option, applied to the job after its input header was read:
 // a flag option, or a number option with its value.
 struct SampleEdit {
-  const FlagOption *flag;
-  const NumberOption *number;
+  const FlagOption* flag;
+  const NumberOption* number;
   std::uint32_t value;
 };
 
-void apply_edit(AdsEncoder *encoder, const SampleEdit &edit) {
+void apply_edit(AdsEncoder* encoder, const SampleEdit& edit) {
   if (edit.flag != nullptr)
     encoder->sample.*(edit.flag->field) = edit.flag->value;
   else
@@ -65,12 +65,12 @@ void apply_edit(AdsEncoder *encoder, const SampleEdit &edit) {
 
 // Turns the sample options into edits, in order. False on a value that
 // cannot be read or is not allowed.
-bool collect_edits(const std::vector<std::string> &options, std::vector<SampleEdit> *edits) {
-  for (const std::string &option : options) {
-    for (const FlagOption &flag : kFlagOptions)
+bool collect_edits(const std::vector<std::string>& options, std::vector<SampleEdit>* edits) {
+  for (const std::string& option : options) {
+    for (const FlagOption& flag : kFlagOptions)
       if (option == flag.name)
         edits->push_back({&flag, nullptr, 0});
-    for (const NumberOption &number : kNumberOptions) {
+    for (const NumberOption& number : kNumberOptions) {
       if (option.rfind(number.prefix, 0) != 0)
         continue;
       std::uint32_t value = 0;
@@ -83,14 +83,14 @@ bool collect_edits(const std::vector<std::string> &options, std::vector<SampleEd
 }
 
 // The input kind by extension, overridden by the last of -wave, -aiff, -raw.
-AudioInputKind input_kind(const std::string &input, const std::vector<std::string> &options) {
-  const char *extension = file_extension(input.c_str());
+AudioInputKind input_kind(const std::string& input, const std::vector<std::string>& options) {
+  const char* extension = file_extension(input.c_str());
   AudioInputKind kind = AudioInputKind::Raw;
   if (equal_ignoring_case(extension, "wav"))
     kind = AudioInputKind::Wave;
   else if (equal_ignoring_case(extension, "aif") || equal_ignoring_case(extension, "aiff"))
     kind = AudioInputKind::Aiff;
-  for (const std::string &option : options) {
+  for (const std::string& option : options) {
     if (option == "wave")
       kind = AudioInputKind::Wave;
     else if (option == "aiff")
@@ -101,14 +101,14 @@ AudioInputKind input_kind(const std::string &input, const std::vector<std::strin
   return kind;
 }
 
-bool has_option(const std::vector<std::string> &options, const char *name) {
-  for (const std::string &option : options)
+bool has_option(const std::vector<std::string>& options, const char* name) {
+  for (const std::string& option : options)
     if (option == name)
       return true;
   return false;
 }
 
-EngineResult attach_input(AdsEncoder *encoder, AudioInputKind kind, const char *path) {
+EngineResult attach_input(AdsEncoder* encoder, AudioInputKind kind, const char* path) {
   switch (kind) {
   case AudioInputKind::Wave:
     return ads_encoder_attach_wave(encoder, path);
@@ -120,38 +120,31 @@ EngineResult attach_input(AdsEncoder *encoder, AudioInputKind kind, const char *
   return ads_encoder_attach_raw(encoder, path);
 }
 
-int fail_on(const std::string &name, EngineResult r) {
+int fail_on(const std::string& name, EngineResult r) {
   report_file_result(name.c_str(), r);
   return kExitFailure;
 }
 
 } // namespace
 
-int encode_command(const ConsoleSettings &settings) {
+int encode_command(const ConsoleSettings& settings) {
   print_message("encode HEK streaming (ads) file");
   if (settings.targets.empty()) {
     show_error("need a target file name");
     return kExitFailure;
   }
-  const std::string &input = settings.targets[0];
+  const std::string& input = settings.targets[0];
   std::vector<SampleEdit> edits;
   if (!collect_edits(settings.options, &edits)) {
     show_error("invalid option value");
     return kExitFailure;
   }
-  std::string name;
-  if (settings.targets.size() > 1) {
-    name = settings.targets[1];
-  } else {
-    base_name(name, input);
-    name += ".ads";
-  }
   std::string output;
-  EngineResult r = make_output_path(output, name);
+  EngineResult r = command_output_path(settings, ".ads", output);
   if (r < 0)
-    return fail_on(name, r);
+    return fail_on(output, r);
 
-  AdsEncoder *encoder = nullptr;
+  AdsEncoder* encoder = nullptr;
   r = ads_encoder_create(output.c_str(), settings.overwrite, has_option(settings.options, "a"),
                          &encoder);
   if (r < 0)
@@ -161,7 +154,7 @@ int encode_command(const ConsoleSettings &settings) {
     ads_encoder_release(encoder);
     return fail_on(input, r);
   }
-  for (const SampleEdit &edit : edits)
+  for (const SampleEdit& edit : edits)
     apply_edit(encoder, edit);
   r = ads_encoder_run(encoder);
   const EngineResult released = ads_encoder_release(encoder);
