@@ -17,14 +17,14 @@ struct ConvertInput {
   int video_stream = kAnyVideoStream;
 };
 
-bool is_program_stream_name(const std::string &path) {
-  const char *extension = file_extension(path.c_str());
+bool is_program_stream_name(const std::string& path) {
+  const char* extension = file_extension(path.c_str());
   return equal_ignoring_case(extension, "zms") || equal_ignoring_case(extension, "mpg");
 }
 
 // Applies the options in order; false (reported) on a bad stream number.
-bool read_input_options(const ConsoleSettings &settings, ConvertInput *input) {
-  for (const std::string &option : settings.options) {
+bool read_input_options(const ConsoleSettings& settings, ConvertInput* input) {
+  for (const std::string& option : settings.options) {
     if (option == "video") {
       input->program_stream = false;
     } else if (option == "zms") {
@@ -42,25 +42,24 @@ bool read_input_options(const ConsoleSettings &settings, ConvertInput *input) {
   return true;
 }
 
-
 using JobPtr = RecordPtr<DuvConvertJob, duv_convert_release>;
 
 } // namespace
 
-int convert_command(const ConsoleSettings &settings) {
+int convert_command(const ConsoleSettings& settings) {
   print_message("convert DUV streaming (duv) file");
   if (settings.targets.empty()) {
     show_error("need a target file name");
     return kExitFailure;
   }
-  const std::string &input_name = settings.targets[0];
+  const std::string& input_name = settings.targets[0];
   ConvertInput input;
   input.program_stream = is_program_stream_name(input_name);
   if (!read_input_options(settings, &input))
     return kExitFailure;
   std::string path;
   EngineResult r = command_output_path(settings, ".duv", path);
-  DuvConvertJob *created = nullptr;
+  DuvConvertJob* created = nullptr;
   if (r == 0)
     r = duv_convert_create(path.c_str(), settings.overwrite, &created);
   JobPtr job(created);

@@ -18,7 +18,7 @@ using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
 // A selection option: the kind word it begins with, then nothing (every
 // stream of the kind) or ":" and a stream number up to max_number.
 struct KindWord {
-  const char *word;
+  const char* word;
   int DemuxJob::*select_kind;
   std::uint32_t max_number;
   std::uint32_t stream_id;  // of stream 0 when sub_stream is 0, else 0xBD
@@ -36,22 +36,22 @@ constexpr KindWord kKindWords[] = {
     {"duv", &DemuxJob::all_duv, 0xFFFF, STREAM_PRIVATE_1, SUBSTREAM_DUV},
 };
 
-const KindWord *find_kind_word(const std::string &option) {
-  for (const KindWord &kind : kKindWords)
+const KindWord* find_kind_word(const std::string& option) {
+  for (const KindWord& kind : kKindWords)
     if (option.starts_with(kind.word))
       return &kind;
   return nullptr;
 }
 
-bool fail(const char *message) {
+bool fail(const char* message) {
   show_error(message);
   return false;
 }
 
 // Lists stream number n of the kind; false (reported) when it fails.
-bool select_one_stream(DemuxJob *job, const KindWord &kind, std::uint32_t n) {
+bool select_one_stream(DemuxJob* job, const KindWord& kind, std::uint32_t n) {
   bool private_stream = kind.sub_stream != 0;
-  DemuxStream *stream = nullptr;
+  DemuxStream* stream = nullptr;
   EngineResult result = demux_stream_create(private_stream ? kind.stream_id : kind.stream_id + n,
                                             private_stream ? kind.sub_stream + n : 0, &stream);
   if (result == 0)
@@ -67,8 +67,8 @@ bool select_one_stream(DemuxJob *job, const KindWord &kind, std::uint32_t n) {
 }
 
 // Applies one selection option; false (reported) when it is not one.
-bool select_streams(DemuxJob *job, const std::string &option) {
-  const KindWord *kind = find_kind_word(option);
+bool select_streams(DemuxJob* job, const std::string& option) {
+  const KindWord* kind = find_kind_word(option);
   if (kind == nullptr)
     return fail("invalid stream selection");
   job->select_all = 0;
@@ -85,7 +85,7 @@ bool select_streams(DemuxJob *job, const std::string &option) {
   return select_one_stream(job, *kind, n);
 }
 
-void print_report(const DemuxJob *job) {
+void print_report(const DemuxJob* job) {
   if (!is_verbose())
     return;
   print_message("");
@@ -97,14 +97,14 @@ void print_report(const DemuxJob *job) {
 
 } // namespace
 
-int demux_command(const ConsoleSettings &settings) {
+int demux_command(const ConsoleSettings& settings) {
   print_message("demux MPEG2 program stream (zms) file");
   if (settings.targets.size() != 1) {
     show_error("need a target file name");
     return kExitFailure;
   }
-  const std::string &input = settings.targets[0];
-  DemuxJob *created = nullptr;
+  const std::string& input = settings.targets[0];
+  DemuxJob* created = nullptr;
   EngineResult result = demux_job_create(&created);
   DemuxJobPtr job(created);
   if (result < 0) {
@@ -114,7 +114,7 @@ int demux_command(const ConsoleSettings &settings) {
   job->select_all = 1;
   job->overwrite = settings.overwrite;
   base_name(job->name, input);
-  for (const std::string &option : settings.options)
+  for (const std::string& option : settings.options)
     if (!select_streams(job.get(), option))
       return kExitFailure;
   result = demux_run(job.get(), input.c_str());

@@ -21,7 +21,7 @@ namespace {
 // the kinds that scan the whole file, after it for the others.
 class NameLine {
 public:
-  explicit NameLine(const std::string &name) : name_(name) {}
+  explicit NameLine(const std::string& name) : name_(name) {}
   void write() {
     if (written_)
       return;
@@ -31,19 +31,19 @@ public:
   }
 
 private:
-  const std::string &name_;
+  const std::string& name_;
   bool written_ = false;
 };
 
 using AudioSourcePtr = RecordPtr<AudioSource, audio_source_close>;
 using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
-using PcmHeaderReader = EngineResult (*)(AudioSource *, PcmFormatRecord *);
+using PcmHeaderReader = EngineResult (*)(AudioSource*, PcmFormatRecord*);
 
 // The kinds whose report needs only their header: read it, report, release.
-template <class Info, EngineResult (*read_header)(const char *, Info **), void (*release)(Info *),
-          void (*report)(const Info &, char *, std::size_t)>
-EngineResult header_info(const std::string &path, NameLine &, char *text) {
-  Info *info = nullptr;
+template <class Info, EngineResult (*read_header)(const char*, Info**), void (*release)(Info*),
+          void (*report)(const Info&, char*, std::size_t)>
+EngineResult header_info(const std::string& path, NameLine&, char* text) {
+  Info* info = nullptr;
   EngineResult result = read_header(path.c_str(), &info);
   RecordPtr<Info, release> owned(info);
   if (result >= 0)
@@ -51,7 +51,7 @@ EngineResult header_info(const std::string &path, NameLine &, char *text) {
   return result;
 }
 
-EngineResult video_info(const std::string &path, NameLine &name, char *text) {
+EngineResult video_info(const std::string& path, NameLine& name, char* text) {
   name.write();
   VideoCheckReport report{};
   EngineResult result = mpeg_video_check(path.c_str(), nullptr, &report);
@@ -60,8 +60,8 @@ EngineResult video_info(const std::string &path, NameLine &name, char *text) {
   return result;
 }
 
-EngineResult zms_info(const std::string &path, NameLine &name, char *text) {
-  DemuxJob *made = nullptr;
+EngineResult zms_info(const std::string& path, NameLine& name, char* text) {
+  DemuxJob* made = nullptr;
   EngineResult result = demux_job_create(&made);
   DemuxJobPtr job(made);
   if (result < 0)
@@ -75,8 +75,8 @@ EngineResult zms_info(const std::string &path, NameLine &name, char *text) {
   return result;
 }
 
-EngineResult pcm_info(const std::string &path, PcmHeaderReader read_header, char *text) {
-  AudioSource *opened = nullptr;
+EngineResult pcm_info(const std::string& path, PcmHeaderReader read_header, char* text) {
+  AudioSource* opened = nullptr;
   EngineResult result = audio_source_open(path.c_str(), &opened);
   AudioSourcePtr source(opened);
   if (result < 0)
@@ -88,15 +88,15 @@ EngineResult pcm_info(const std::string &path, PcmHeaderReader read_header, char
   return result;
 }
 
-EngineResult wave_info(const std::string &path, NameLine &, char *text) {
+EngineResult wave_info(const std::string& path, NameLine&, char* text) {
   return pcm_info(path, wave_read_header, text);
 }
 
-EngineResult aiff_info(const std::string &path, NameLine &, char *text) {
+EngineResult aiff_info(const std::string& path, NameLine&, char* text) {
   return pcm_info(path, aiff_read_header, text);
 }
 
-using InfoWork = EngineResult (*)(const std::string &, NameLine &, char *);
+using InfoWork = EngineResult (*)(const std::string&, NameLine&, char*);
 
 // The work of each kind, indexed by FileKind.
 const InfoWork kInfoWork[] = {
@@ -110,8 +110,8 @@ const InfoWork kInfoWork[] = {
 };
 
 // Each kind option overrides the kind; the last one wins.
-FileKind apply_kind_options(const std::vector<std::string> &options, FileKind kind) {
-  for (const std::string &option : options)
+FileKind apply_kind_options(const std::vector<std::string>& options, FileKind kind) {
+  for (const std::string& option : options)
     if (FileKind named = file_kind_of_option(option); named != FILE_KIND_UNKNOWN)
       kind = named;
   return kind;
@@ -119,12 +119,12 @@ FileKind apply_kind_options(const std::vector<std::string> &options, FileKind ki
 
 } // namespace
 
-int info_command(const ConsoleSettings &settings) {
+int info_command(const ConsoleSettings& settings) {
   if (settings.targets.size() != 1) {
     show_error("need a target file name");
     return kExitFailure;
   }
-  const std::string &input = settings.targets[0];
+  const std::string& input = settings.targets[0];
   FileKind kind = FILE_KIND_UNKNOWN;
   EngineResult result = detect_file_kind(input.c_str(), &kind);
   if (result < 0) {

@@ -6,12 +6,12 @@
 #include "engine/mux_file.h"
 #include "engine/record.h"
 
-int mux_command(const ConsoleSettings &settings) {
+int mux_command(const ConsoleSettings& settings) {
   if (settings.targets.empty()) {
     show_error("need a direction file name");
     return kExitFailure;
   }
-  MuxJob *raw = nullptr;
+  MuxJob* raw = nullptr;
   EngineResult r = mux_job_create(&raw);
   RecordPtr<MuxJob, mux_job_destroy> job(raw);
   if (r < 0) {

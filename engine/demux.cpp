@@ -16,8 +16,8 @@ namespace {
 struct PrivateKind {
   std::uint32_t sub_kind;
   int DemuxJob::*select_all;
-  const char *word;
-  const char *extension;
+  const char* word;
+  const char* extension;
 };
 
 constexpr PrivateKind kPrivateKinds[] = {
@@ -27,14 +27,14 @@ constexpr PrivateKind kPrivateKinds[] = {
     {SUBSTREAM_DATA, &DemuxJob::all_data, "data", "dat"},
 };
 
-const PrivateKind *private_kind(std::uint32_t sub_stream_id) {
-  for (const PrivateKind &kind : kPrivateKinds)
+const PrivateKind* private_kind(std::uint32_t sub_stream_id) {
+  for (const PrivateKind& kind : kPrivateKinds)
     if ((sub_stream_id & SUBSTREAM_KIND_MASK) == kind.sub_kind)
       return &kind;
   return nullptr;
 }
 
-bool wanted_single_video(DemuxJob *job, std::uint32_t stream_id) {
+bool wanted_single_video(DemuxJob* job, std::uint32_t stream_id) {
   if (job->single_video_id == -1)
     job->single_video_id = static_cast<std::int32_t>(stream_id);
   if (stream_id != static_cast<std::uint32_t>(job->single_video_id))
@@ -43,7 +43,7 @@ bool wanted_single_video(DemuxJob *job, std::uint32_t stream_id) {
   return true;
 }
 
-bool is_selected(DemuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+bool is_selected(DemuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
   bool video = is_video_stream_id(stream_id);
   if (job->single_video && video && wanted_single_video(job, stream_id))
     return true;
@@ -51,28 +51,28 @@ bool is_selected(DemuxJob *job, std::uint32_t stream_id, std::uint32_t sub_strea
     return true;
   if (stream_id != STREAM_PRIVATE_1)
     return false;
-  const PrivateKind *kind = private_kind(sub_stream_id);
+  const PrivateKind* kind = private_kind(sub_stream_id);
   return kind != nullptr && job->*kind->select_all;
 }
 
 // The output name of a stream ("" for a kind without one).
-std::string output_name(const std::string &base, std::uint32_t stream_id,
+std::string output_name(const std::string& base, std::uint32_t stream_id,
                         std::uint32_t sub_stream_id) {
-  auto name = [&](const char *word, std::uint32_t number, const char *extension) {
+  auto name = [&](const char* word, std::uint32_t number, const char* extension) {
     return base + "_" + word + "_" + std::to_string(number) + "." + extension;
   };
   if (is_video_stream_id(stream_id))
     return name("video", stream_id & 0x0F, "m2v");
   if (is_audio_stream_id(stream_id))
     return name("audio", stream_id & 0x1F, "m2a");
-  const PrivateKind *kind = stream_id == STREAM_PRIVATE_1 ? private_kind(sub_stream_id) : nullptr;
+  const PrivateKind* kind = stream_id == STREAM_PRIVATE_1 ? private_kind(sub_stream_id) : nullptr;
   return kind != nullptr ? name(kind->word, sub_stream_id & 0xFFFF, kind->extension)
                          : std::string();
 }
 
-DemuxStream *find_stream(const DemuxJob *job, std::uint32_t stream_id,
+DemuxStream* find_stream(const DemuxJob* job, std::uint32_t stream_id,
                          std::uint32_t sub_stream_id) {
-  for (const DemuxStreamPtr &stream : job->streams)
+  for (const DemuxStreamPtr& stream : job->streams)
     if (stream->stream_id == stream_id && stream->sub_stream_id == sub_stream_id)
       return stream.get();
   return nullptr;
@@ -80,12 +80,12 @@ DemuxStream *find_stream(const DemuxJob *job, std::uint32_t stream_id,
 
 // The listed stream of a packet, listing it when selected; null when the
 // packet is not wanted.
-EngineResult stream_of_packet(DemuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
-                              DemuxStream **out) {
+EngineResult stream_of_packet(DemuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
+                              DemuxStream** out) {
   *out = find_stream(job, stream_id, sub_stream_id);
   if (*out != nullptr || !(job->select_all || is_selected(job, stream_id, sub_stream_id)))
     return 0;
-  DemuxStream *stream = nullptr;
+  DemuxStream* stream = nullptr;
   if (EngineResult result = demux_stream_create(stream_id, sub_stream_id, &stream); result < 0)
     return result;
   if (EngineResult result = demux_add_stream(job, stream); result < 0) {
@@ -96,7 +96,7 @@ EngineResult stream_of_packet(DemuxJob *job, std::uint32_t stream_id, std::uint3
   return 0;
 }
 
-EngineResult open_output(const DemuxJob *job, DemuxStream *stream) {
+EngineResult open_output(const DemuxJob* job, DemuxStream* stream) {
   std::string path;
   EngineResult result = guard_allocation([&] {
     if (job->single_video) {
@@ -108,7 +108,7 @@ EngineResult open_output(const DemuxJob *job, DemuxStream *stream) {
   });
   if (result < 0 || path.empty())
     return result;
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   if ((result = open_write(path.c_str(), job->overwrite, &file)) < 0)
     return result;
   stream->file.reset(file);
@@ -128,14 +128,14 @@ EngineResult open_output(const DemuxJob *job, DemuxStream *stream) {
 constexpr std::size_t kWriteSize = 256 * 1024;
 
 // Writes the first count pending bytes and moves the rest to the front.
-EngineResult write_pending(DemuxStream *stream, std::size_t count) {
+EngineResult write_pending(DemuxStream* stream, std::size_t count) {
   EngineResult result = file_write_all(stream->file.get(), stream->pending.data(), count);
   stream->pending_size -= count;
   std::memmove(stream->pending.data(), stream->pending.data() + count, stream->pending_size);
   return result;
 }
 
-EngineResult flush_stream(DemuxStream *stream) {
+EngineResult flush_stream(DemuxStream* stream) {
   return stream->pending_size > 0 ? write_pending(stream, stream->pending_size) : 0;
 }
 
@@ -143,16 +143,16 @@ EngineResult flush_stream(DemuxStream *stream) {
 // however many streams a file holds; the others write each payload at once.
 constexpr std::size_t kCollectingStreams = 16;
 
-bool may_collect(const DemuxJob *job) {
+bool may_collect(const DemuxJob* job) {
   std::size_t collecting = 0;
-  for (const DemuxStreamPtr &stream : job->streams)
+  for (const DemuxStreamPtr& stream : job->streams)
     collecting += stream->pending.size() != 0;
   return collecting < kCollectingStreams;
 }
 
 // A payload (at most 65535 bytes) joins the pending bytes; a whole block
 // is written as soon as there is one.
-EngineResult write_payload(const DemuxJob *job, DemuxStream *stream, const std::uint8_t *payload,
+EngineResult write_payload(const DemuxJob* job, DemuxStream* stream, const std::uint8_t* payload,
                            std::uint32_t length) {
   if (stream->pending.size() == 0) {
     if (!may_collect(job))
@@ -166,16 +166,16 @@ EngineResult write_payload(const DemuxJob *job, DemuxStream *stream, const std::
 }
 
 // Writes what every stream still holds; the first failure.
-EngineResult flush_streams(DemuxJob *job) {
+EngineResult flush_streams(DemuxJob* job) {
   EngineResult first = 0;
-  for (DemuxStreamPtr &stream : job->streams)
+  for (DemuxStreamPtr& stream : job->streams)
     if (EngineResult result = flush_stream(stream.get()); result < 0 && first == 0)
       first = result;
   return first;
 }
 
-EngineResult on_pack(void *user, const PackHeader *pack) {
-  auto *job = static_cast<DemuxJob *>(user);
+EngineResult on_pack(void* user, const PackHeader* pack) {
+  auto* job = static_cast<DemuxJob*>(user);
   if (EngineResult result = poll_abort(); result < 0)
     return result;
   if (job->num_packs == 0)
@@ -184,12 +184,12 @@ EngineResult on_pack(void *user, const PackHeader *pack) {
   return 0;
 }
 
-EngineResult on_pes(void *user, const PesHeader *header, const std::uint8_t *payload,
+EngineResult on_pes(void* user, const PesHeader* header, const std::uint8_t* payload,
                     std::uint32_t length) {
-  auto *job = static_cast<DemuxJob *>(user);
+  auto* job = static_cast<DemuxJob*>(user);
   ++job->num_pes_packets;
   std::uint32_t sub_stream_id = header->stream_id == STREAM_PRIVATE_1 ? header->sub_stream_id : 0;
-  DemuxStream *stream = nullptr;
+  DemuxStream* stream = nullptr;
   EngineResult result = stream_of_packet(job, header->stream_id, sub_stream_id, &stream);
   if (result < 0 || stream == nullptr)
     return result;
@@ -202,7 +202,7 @@ EngineResult on_pes(void *user, const PesHeader *header, const std::uint8_t *pay
 }
 
 // Appends formatted text after the text already there, cut at capacity.
-void append(char *text, std::size_t capacity, const char *format, ...) {
+void append(char* text, std::size_t capacity, const char* format, ...) {
   if (capacity == 0)
     return;
   std::size_t used = std::strlen(text);
@@ -217,7 +217,7 @@ void append(char *text, std::size_t capacity, const char *format, ...) {
 } // namespace
 
 EngineResult demux_stream_create(std::uint32_t stream_id, std::uint32_t sub_stream_id,
-                                 DemuxStream **stream) {
+                                 DemuxStream** stream) {
   EngineResult result = record_create(stream);
   if (result == 0) {
     (*stream)->stream_id = stream_id;
@@ -226,13 +226,13 @@ EngineResult demux_stream_create(std::uint32_t stream_id, std::uint32_t sub_stre
   return result;
 }
 
-void demux_stream_destroy(DemuxStream *stream) { record_free(stream); }
+void demux_stream_destroy(DemuxStream* stream) { record_free(stream); }
 
-EngineResult demux_job_create(DemuxJob **job) { return record_create(job); }
+EngineResult demux_job_create(DemuxJob** job) { return record_create(job); }
 
-void demux_job_destroy(DemuxJob *job) { record_free(job); }
+void demux_job_destroy(DemuxJob* job) { record_free(job); }
 
-EngineResult demux_add_stream(DemuxJob *job, DemuxStream *stream) {
+EngineResult demux_add_stream(DemuxJob* job, DemuxStream* stream) {
   if (find_stream(job, stream->stream_id, stream->sub_stream_id) != nullptr)
     return 0;
   return guard_allocation([&] {
@@ -241,9 +241,9 @@ EngineResult demux_add_stream(DemuxJob *job, DemuxStream *stream) {
   });
 }
 
-EngineResult demux_run(DemuxJob *job, const char *path) {
+EngineResult demux_run(DemuxJob* job, const char* path) {
   ZmsReaderConfig config{sizeof(ZmsReaderConfig), job, on_pes, on_pack};
-  ZmsReader *reader = nullptr;
+  ZmsReader* reader = nullptr;
   EngineResult result = zms_reader_open(&config, path, &reader);
   if (result < 0)
     return result;
@@ -253,7 +253,7 @@ EngineResult demux_run(DemuxJob *job, const char *path) {
   return result < 0 || flushed == 0 ? result : flushed;
 }
 
-void demux_report(const DemuxJob *job, char *text, std::size_t capacity) {
+void demux_report(const DemuxJob* job, char* text, std::size_t capacity) {
   auto rate = static_cast<std::uint32_t>(job->program_rate);
   append(text, capacity, "num of pack        : %10u\n", job->num_packs);
   append(text, capacity, "num of PES packet  : %10u\n",
@@ -262,7 +262,7 @@ void demux_report(const DemuxJob *job, char *text, std::size_t capacity) {
          rate * 8u / 1000u);
   append(text, capacity, "num of stream      : %10u\n",
          static_cast<std::uint32_t>(job->streams.size()));
-  for (const DemuxStreamPtr &stream : job->streams) {
+  for (const DemuxStreamPtr& stream : job->streams) {
     append(text, capacity, "\nstream id          :       0x%02x\n", stream->stream_id);
     if (stream->sub_stream_id != 0)
       append(text, capacity, "sub stream id      : 0x%08x\n", stream->sub_stream_id);

@@ -30,9 +30,9 @@ struct DemuxStream {
 
 // Allocates a stream record: 0 or ERR_OUT_OF_MEMORY (*stream null).
 EngineResult demux_stream_create(std::uint32_t stream_id, std::uint32_t sub_stream_id,
-                                 DemuxStream **stream);
+                                 DemuxStream** stream);
 // Closes the stream's file and frees it; null is allowed.
-void demux_stream_destroy(DemuxStream *stream);
+void demux_stream_destroy(DemuxStream* stream);
 
 using DemuxStreamPtr = RecordPtr<DemuxStream, demux_stream_destroy>;
 
@@ -55,14 +55,14 @@ struct DemuxJob {
 };
 
 // Allocates a zero-filled job: 0 or ERR_OUT_OF_MEMORY (*job null).
-EngineResult demux_job_create(DemuxJob **job);
+EngineResult demux_job_create(DemuxJob** job);
 // Closes every output file and frees the streams and the job; null is allowed.
-void demux_job_destroy(DemuxJob *job);
+void demux_job_destroy(DemuxJob* job);
 
 // Lists a stream (selecting it): 1 when appended, the job then owns it; 0
 // when the same stream id and sub-stream id is already listed, or
 // ERR_OUT_OF_MEMORY; in both cases the caller keeps and destroys its stream.
-EngineResult demux_add_stream(DemuxJob *job, DemuxStream *stream);
+EngineResult demux_add_stream(DemuxJob* job, DemuxStream* stream);
 
 // Demultiplexes the file: 0 at the program end code, RESULT_END_OF_FILE when
 // the file ended without it, else the first failure. Output files are
@@ -70,8 +70,8 @@ EngineResult demux_add_stream(DemuxJob *job, DemuxStream *stream);
 // packet of their stream. Payloads are written in large pieces; when the run
 // returns, every byte has reached its file, also when the run failed (files
 // written so far stay).
-EngineResult demux_run(DemuxJob *job, const char *path);
+EngineResult demux_run(DemuxJob* job, const char* path);
 
 // Appends the report of the run to the zero-terminated text, never beyond
 // capacity bytes (terminator included).
-void demux_report(const DemuxJob *job, char *text, std::size_t capacity);
+void demux_report(const DemuxJob* job, char* text, std::size_t capacity);

@@ -113,8 +113,9 @@ EngineResult file_write(EngineFile* file, const void* buffer, std::size_t size,
 EngineResult file_seek(EngineFile* file, std::int64_t offset, SeekOrigin origin) {
   if (file == nullptr)
     return ERR_INVALID_PARAMETER;
-  int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR
-                                                                                       : SEEK_END;
+  int whence = origin == SeekOrigin::start     ? SEEK_SET
+               : origin == SeekOrigin::current ? SEEK_CUR
+                                               : SEEK_END;
   if (::lseek(file->fd, static_cast<off_t>(offset), whence) < 0)
     return map_system_error(errno);
   return 0;

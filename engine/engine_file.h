@@ -26,8 +26,7 @@ EngineResult open_write(const char* path, int overwrite, EngineFile** file);
 EngineResult file_read(EngineFile* file, void* buffer, std::size_t size, std::size_t* count);
 // Writes size bytes; a short count is no error, callers compare it.
 // ERR_DISK_FULL when the device is full, ERR_FILE_WRITE otherwise (count 0).
-EngineResult file_write(EngineFile* file, const void* buffer, std::size_t size,
-                        std::size_t* count);
+EngineResult file_write(EngineFile* file, const void* buffer, std::size_t size, std::size_t* count);
 EngineResult file_seek(EngineFile* file, std::int64_t offset, SeekOrigin origin);
 // position is 0 on failure.
 EngineResult file_tell(EngineFile* file, std::int64_t* position);

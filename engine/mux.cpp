@@ -36,7 +36,7 @@ InputKind input_kind(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
   }
 }
 
-void input_destroy(MuxInput *input) {
+void input_destroy(MuxInput* input) {
   file_close(input->file);
   ads_file_info_release(input->ads);
   temp_file_remove(input->index_path);
@@ -44,7 +44,7 @@ void input_destroy(MuxInput *input) {
 }
 
 // Opens a file to be carried as it is; size = its length.
-EngineResult open_plain(MuxInput *input) {
+EngineResult open_plain(MuxInput* input) {
   EngineResult r = open_read(input->path.c_str(), &input->file);
   std::int64_t length = 0;
   if (r == 0)
@@ -53,7 +53,7 @@ EngineResult open_plain(MuxInput *input) {
   return r;
 }
 
-EngineResult open_ads(MuxInput *input) {
+EngineResult open_ads(MuxInput* input) {
   EngineResult r = ads_read_header(input->path.c_str(), &input->ads);
   if (r < 0)
     return r;
@@ -64,7 +64,7 @@ EngineResult open_ads(MuxInput *input) {
 
 // The next record of the index into *record; false (record untouched) when
 // none is left.
-bool next_picture(PictureIndexReader &index, PictureIndexRecord *record) {
+bool next_picture(PictureIndexReader& index, PictureIndexRecord* record) {
   if (index.read == index.records.size())
     return false;
   *record = index.records[index.read++];
@@ -74,9 +74,9 @@ bool next_picture(PictureIndexReader &index, PictureIndexRecord *record) {
 // Reads the whole picture index and removes its file, so that no temporary
 // file outlives the check and removing it never waits for the output written
 // later; then takes its first two records.
-EngineResult read_index(MuxInput *input) {
-  PictureIndexReader &index = input->index;
-  EngineFile *raw = nullptr;
+EngineResult read_index(MuxInput* input) {
+  PictureIndexReader& index = input->index;
+  EngineFile* raw = nullptr;
   EngineResult r = open_read(input->index_path.c_str(), &raw);
   EngineFilePtr file(raw);
   PictureIndexRecord record{};
@@ -97,7 +97,7 @@ EngineResult read_index(MuxInput *input) {
 
 // Checks the video (writing its picture index to a fresh temporary file),
 // then opens the video and the index.
-EngineResult open_video(MuxInput *input) {
+EngineResult open_video(MuxInput* input) {
   if (EngineResult r = temp_file_create(input->index_path, nullptr); r < 0)
     return r;
   VideoCheckReport report{};
@@ -115,9 +115,9 @@ EngineResult open_video(MuxInput *input) {
 
 // Finds the picture whose start code lies first in the packet of count bytes
 // at the video position and gives the packet its time stamps.
-void stamp_video_packet(PictureIndexReader &index, MuxStreamState *stream, std::uint32_t count) {
+void stamp_video_packet(PictureIndexReader& index, MuxStreamState* stream, std::uint32_t count) {
   const std::uint32_t position = index.position;
-  const PictureIndexRecord *picture = nullptr;
+  const PictureIndexRecord* picture = nullptr;
   while (picture == nullptr) {
     if (index.current.offset >= position) {
       picture = &index.current;
@@ -142,10 +142,10 @@ void stamp_video_packet(PictureIndexReader &index, MuxStreamState *stream, std::
 
 // Copies up to size bytes of the input file, reading ahead in large pieces;
 // *count falls short only at the end of the file.
-EngineResult read_buffered(MuxInput *input, EngineFile *file, std::uint8_t *out, std::size_t size,
-                           std::size_t *count) {
+EngineResult read_buffered(MuxInput* input, EngineFile* file, std::uint8_t* out, std::size_t size,
+                           std::size_t* count) {
   *count = 0;
-  std::vector<std::uint8_t> &ahead = input->read_ahead;
+  std::vector<std::uint8_t>& ahead = input->read_ahead;
   while (*count < size) {
     if (input->read_position == ahead.size()) {
       ahead.resize(kReadAheadSize);
@@ -166,23 +166,23 @@ EngineResult read_buffered(MuxInput *input, EngineFile *file, std::uint8_t *out,
   return 0;
 }
 
-MuxInput *find_input(const MuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
-  for (MuxInput *input : job->inputs)
+MuxInput* find_input(const MuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+  for (MuxInput* input : job->inputs)
     if (input->stream_id == stream_id && input->sub_stream_id == sub_stream_id)
       return input;
   return nullptr;
 }
 
 // The core's read callback: the next bytes of the stream's input.
-EngineResult read_input(void *user, MuxStreamState *stream, PesHeader *, std::uint8_t *payload,
-                        std::uint32_t capacity, std::uint32_t *count) {
-  auto *job = static_cast<MuxJob *>(user);
+EngineResult read_input(void* user, MuxStreamState* stream, PesHeader*, std::uint8_t* payload,
+                        std::uint32_t capacity, std::uint32_t* count) {
+  auto* job = static_cast<MuxJob*>(user);
   *count = 0;
-  MuxInput *input = find_input(job, stream->settings.stream_id, stream->settings.sub_stream_id);
+  MuxInput* input = find_input(job, stream->settings.stream_id, stream->settings.sub_stream_id);
   if (input == nullptr)
     return ERR_INVALID_PARAMETER;
   InputKind kind = input_kind(input->stream_id, input->sub_stream_id);
-  EngineFile *file = kind == InputKind::ads ? input->ads->file : input->file;
+  EngineFile* file = kind == InputKind::ads ? input->ads->file : input->file;
   if (kind == InputKind::none || file == nullptr)
     return ERR_INVALID_PARAMETER;
 
@@ -209,8 +209,8 @@ std::uint32_t or_default(std::uint32_t value, std::uint32_t other, std::uint32_t
   return value != 0 && other != 0 ? value : fallback;
 }
 
-EngineResult add_core_streams(MuxCore *core, const MuxJob *job) {
-  for (const MuxInput *input : job->inputs) {
+EngineResult add_core_streams(MuxCore* core, const MuxJob* job) {
+  for (const MuxInput* input : job->inputs) {
     MuxStreamSettings s{};
     s.size = kMuxStreamSettingsSize;
     s.stream_id = input->stream_id;
@@ -229,7 +229,7 @@ EngineResult add_core_streams(MuxCore *core, const MuxJob *job) {
   return 0;
 }
 
-EngineResult run_core(MuxJob *job, const char *output_path, int overwrite) {
+EngineResult run_core(MuxJob* job, const char* output_path, int overwrite) {
   MuxCoreConfig config{};
   config.size = kMuxCoreConfigSize;
   config.user = job;
@@ -237,7 +237,7 @@ EngineResult run_core(MuxJob *job, const char *output_path, int overwrite) {
   config.min_pack_size = or_default(job->min_pack_size, job->max_pack_size, kMuxDefaultPackSize);
   config.max_pack_size = or_default(job->max_pack_size, job->min_pack_size, kMuxDefaultPackSize);
   config.rate = job->rate;
-  MuxCore *core = nullptr;
+  MuxCore* core = nullptr;
   EngineResult r = mux_core_open(output_path, overwrite, &config, &core);
   if (r == 0)
     r = add_core_streams(core, job);
@@ -252,22 +252,22 @@ EngineResult run_core(MuxJob *job, const char *output_path, int overwrite) {
 
 } // namespace
 
-EngineResult mux_job_create(MuxJob **job) { return record_create(job); }
+EngineResult mux_job_create(MuxJob** job) { return record_create(job); }
 
-void mux_job_destroy(MuxJob *job) {
+void mux_job_destroy(MuxJob* job) {
   if (job == nullptr)
     return;
-  for (MuxInput *input : job->inputs)
+  for (MuxInput* input : job->inputs)
     input_destroy(input);
   record_free(job);
 }
 
-EngineResult mux_job_add_stream(MuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
-                                MuxInput **input) {
+EngineResult mux_job_add_stream(MuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
+                                MuxInput** input) {
   *input = nullptr;
   if (find_input(job, stream_id, sub_stream_id) != nullptr)
     return MUX_DUPLICATE_STREAM;
-  MuxInput *created = nullptr;
+  MuxInput* created = nullptr;
   if (EngineResult r = record_create(&created); r < 0)
     return r;
   created->stream_id = stream_id;
@@ -284,7 +284,7 @@ EngineResult mux_job_add_stream(MuxJob *job, std::uint32_t stream_id, std::uint3
   return 0;
 }
 
-EngineResult mux_input_open(MuxInput *input, const char *path) {
+EngineResult mux_input_open(MuxInput* input, const char* path) {
   InputKind kind = input_kind(input->stream_id, input->sub_stream_id);
   if (kind == InputKind::none)
     return ERR_INVALID_PARAMETER;
@@ -304,13 +304,13 @@ EngineResult mux_input_open(MuxInput *input, const char *path) {
   }
 }
 
-EngineResult mux_run(MuxJob *job, const char *output_path, int overwrite) {
+EngineResult mux_run(MuxJob* job, const char* output_path, int overwrite) {
   if (job->rate == 0)
-    for (const MuxInput *input : job->inputs)
+    for (const MuxInput* input : job->inputs)
       job->rate += input->rate;
   job->total_size = 0;
   job->done_size = 0;
-  for (const MuxInput *input : job->inputs)
+  for (const MuxInput* input : job->inputs)
     job->total_size += input->size;
   return run_core(job, output_path, overwrite);
 }

@@ -43,8 +43,8 @@ struct MuxInput {
   std::uint32_t first_unit_size; // video: offset of the second picture
   double start_time;             // video: first presentation time in seconds
   std::uint32_t buffer_size;     // video: VBV bits + kMuxVideoBufferMargin
-  EngineFile *file;              // video, DUV and data input
-  AdsFileInfo *ads;              // ADS input (PCM and ADPCM)
+  EngineFile* file;              // video, DUV and data input
+  AdsFileInfo* ads;              // ADS input (PCM and ADPCM)
   PictureIndexReader index;      // video only
   std::string path;
   std::string index_path;               // temporary picture index until it has been read
@@ -59,27 +59,27 @@ struct MuxJob {
   std::uint32_t min_pack_size;
   std::uint32_t max_pack_size;
   std::uint32_t rate; // program rate in bytes per second; 0: the sum of the inputs
-  std::vector<MuxInput *> inputs;
+  std::vector<MuxInput*> inputs;
   std::uint32_t total_size; // progress total
   std::uint32_t done_size;  // input bytes handed to the scheduler so far
 };
 
 // Creates an empty job: 0 or ERR_OUT_OF_MEMORY (*job null).
-EngineResult mux_job_create(MuxJob **job);
+EngineResult mux_job_create(MuxJob** job);
 // Destroys every input (closing its files, removing a picture index file
 // still there) and the job; null is allowed.
-void mux_job_destroy(MuxJob *job);
+void mux_job_destroy(MuxJob* job);
 
 // Appends a new input with the two ids: 0 with *input set, MUX_DUPLICATE_STREAM
 // (nothing added, *input null) when the job already has those ids, or
 // ERR_OUT_OF_MEMORY.
-EngineResult mux_job_add_stream(MuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
-                                MuxInput **input);
+EngineResult mux_job_add_stream(MuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id,
+                                MuxInput** input);
 // Opens and checks the input file by the kind its ids give: MPEG video is
 // checked and indexed, ADS files give their byte rate, DUV and data files are
 // taken as they are. ERR_INVALID_PARAMETER for ids of no kind.
-EngineResult mux_input_open(MuxInput *input, const char *path);
+EngineResult mux_input_open(MuxInput* input, const char* path);
 
 // Multiplexes every input of the job into the program stream file at
 // output_path: 0 or the first error (the file written so far stays).
-EngineResult mux_run(MuxJob *job, const char *output_path, int overwrite);
+EngineResult mux_run(MuxJob* job, const char* output_path, int overwrite);

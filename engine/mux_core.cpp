@@ -50,7 +50,7 @@ double mux_byte_ticks(double bytes, std::uint32_t rate) { return bytes * kMuxClo
 
 namespace {
 
-EngineResult flush(MuxCore *core) {
+EngineResult flush(MuxCore* core) {
   if (core->buffer.empty())
     return 0;
   EngineResult r = file_write_all(core->output.get(), core->buffer.data(), core->buffer.size());
@@ -58,7 +58,7 @@ EngineResult flush(MuxCore *core) {
   return r;
 }
 
-EngineResult emit(MuxCore *core, const std::uint8_t *bytes, std::size_t size) {
+EngineResult emit(MuxCore* core, const std::uint8_t* bytes, std::size_t size) {
   if (core->buffer.size() + size > kOutputBufferSize) {
     if (EngineResult r = flush(core); r < 0)
       return r;
@@ -70,7 +70,7 @@ EngineResult emit(MuxCore *core, const std::uint8_t *bytes, std::size_t size) {
 }
 
 // 00 00 01 BE, the length, then size - 6 bytes 0xFF.
-EngineResult write_padding(MuxCore *core, std::uint32_t size) {
+EngineResult write_padding(MuxCore* core, std::uint32_t size) {
   if (size < kMuxPaddingHeaderSize || size > kMaxPaddingSize)
     return ERR_MULTIPLEX;
   std::uint32_t length = size - kMuxPaddingHeaderSize;
@@ -90,22 +90,22 @@ EngineResult write_padding(MuxCore *core, std::uint32_t size) {
   return r;
 }
 
-void split_time(double ticks, std::uint32_t *high, std::uint32_t *low) {
+void split_time(double ticks, std::uint32_t* high, std::uint32_t* low) {
   std::uint64_t value = mux_time_90khz(ticks);
   *high = static_cast<std::uint32_t>(value >> 32);
   *low = static_cast<std::uint32_t>(value);
 }
 
-void fill_system_header(const MuxCore *core, SystemHeader *system) {
+void fill_system_header(const MuxCore* core, SystemHeader* system) {
   system->rate_bound = core->rate;
   int entries = 0;
-  for (const MuxStreamState &s : core->streams) {
+  for (const MuxStreamState& s : core->streams) {
     if (s.finished)
       continue;
     if (is_video_stream_id(s.settings.stream_id))
       ++system->video_bound;
     if (s.settings.buffer_size != 0 && entries < kMaxSystemHeaderEntries) {
-      SystemHeaderEntry &e = system->entries[entries++];
+      SystemHeaderEntry& e = system->entries[entries++];
       e.stream_id = s.settings.stream_id;
       e.pstd_buffer_bound_scale = 1;
       e.pstd_buffer_size_bound = s.settings.buffer_size >> 10;
@@ -116,7 +116,7 @@ void fill_system_header(const MuxCore *core, SystemHeader *system) {
 }
 
 // Writes a pack header (with a system header when asked); *length its bytes.
-EngineResult write_pack(MuxCore *core, bool with_system_header, std::uint32_t *length) {
+EngineResult write_pack(MuxCore* core, bool with_system_header, std::uint32_t* length) {
   PackHeader pack{};
   split_time(core->clock, &pack.scr_base_high, &pack.scr_base_low);
   pack.scr_extension = mux_time_extension(core->clock);
@@ -136,7 +136,7 @@ EngineResult write_pack(MuxCore *core, bool with_system_header, std::uint32_t *l
   return r;
 }
 
-std::uint32_t header_size(const MuxStreamState &s) {
+std::uint32_t header_size(const MuxStreamState& s) {
   std::uint32_t size = kPesHeaderSize;
   if (s.packets == 0 && s.settings.buffer_size != 0)
     size += kPstdFieldSize;
@@ -146,7 +146,7 @@ std::uint32_t header_size(const MuxStreamState &s) {
 }
 
 // Sets the time stamps the read callback asked for.
-void stamp(const MuxCore *core, const MuxStreamState &s, PesHeader *pes) {
+void stamp(const MuxCore* core, const MuxStreamState& s, PesHeader* pes) {
   double offset = s.time_offset;
   double picture_offset = offset + core->delay;
   switch (s.mode) {
@@ -176,8 +176,8 @@ void stamp(const MuxCore *core, const MuxStreamState &s, PesHeader *pes) {
 
 // A PES packet of exactly size bytes for the stream: header, payload and, when
 // the payload falls 6 or more bytes short, a padding packet.
-EngineResult write_packet(MuxCore *core, MuxStreamState *s, std::uint32_t size,
-                          std::vector<std::uint8_t> &payload) {
+EngineResult write_packet(MuxCore* core, MuxStreamState* s, std::uint32_t size,
+                          std::vector<std::uint8_t>& payload) {
   s->deadline += mux_byte_ticks(size, s->settings.rate);
   std::uint32_t header = header_size(*s);
   if (size < header)
@@ -238,10 +238,10 @@ EngineResult write_packet(MuxCore *core, MuxStreamState *s, std::uint32_t size,
 // The unfinished stream with the smallest deadline below 1.0 (the first on
 // ties); it is due only when that deadline is <= 0. *due_in is that deadline,
 // or 1.0 when none is below 1.0.
-MuxStreamState *choose_stream(MuxCore *core, double *due_in) {
-  MuxStreamState *best = nullptr;
+MuxStreamState* choose_stream(MuxCore* core, double* due_in) {
+  MuxStreamState* best = nullptr;
   double smallest = 1.0;
-  for (MuxStreamState &s : core->streams) {
+  for (MuxStreamState& s : core->streams) {
     if (!s.finished && s.deadline < smallest) {
       smallest = s.deadline;
       best = &s;
@@ -251,21 +251,21 @@ MuxStreamState *choose_stream(MuxCore *core, double *due_in) {
   return smallest <= 0.0 ? best : nullptr;
 }
 
-bool all_finished(const MuxCore *core) {
+bool all_finished(const MuxCore* core) {
   return std::all_of(core->streams.begin(), core->streams.end(),
-                     [](const MuxStreamState &s) { return s.finished != 0; });
+                     [](const MuxStreamState& s) { return s.finished != 0; });
 }
 
-void start_streams(MuxCore *core) {
+void start_streams(MuxCore* core) {
   core->clock = 0.0;
   double latest = 0.0;
   core->delay = 0.0;
-  for (const MuxStreamState &s : core->streams) {
+  for (const MuxStreamState& s : core->streams) {
     latest = std::max(latest, s.settings.start_time);
     core->delay += mux_byte_ticks(std::max(s.settings.max_packet_size, s.settings.first_unit_size),
                                   core->rate);
   }
-  for (MuxStreamState &s : core->streams) {
+  for (MuxStreamState& s : core->streams) {
     s.pts_clock = core->delay;
     s.dts_clock = core->delay;
     s.time_offset = (latest - s.settings.start_time) * kMuxClockRate;
@@ -276,7 +276,7 @@ void start_streams(MuxCore *core) {
 
 // The size of the next packet in a pack with room bytes left; 0 when the
 // pack is full.
-std::uint32_t packet_size(const MuxCore *core, const MuxStreamState *chosen, double due_in,
+std::uint32_t packet_size(const MuxCore* core, const MuxStreamState* chosen, double due_in,
                           std::uint32_t room) {
   std::uint32_t wanted = kMuxPaddingHeaderSize;
   std::uint32_t least = kMuxPaddingHeaderSize;
@@ -297,7 +297,7 @@ std::uint32_t packet_size(const MuxCore *core, const MuxStreamState *chosen, dou
 
 // Moves the clock past the pack just ended, applies a pending rate reduction
 // and writes the next pack header; *pack_length becomes its length.
-EngineResult start_pack(MuxCore *core, std::uint32_t *pack_length) {
+EngineResult start_pack(MuxCore* core, std::uint32_t* pack_length) {
   if (*pack_length > 0) {
     core->clock += mux_byte_ticks(*pack_length, core->rate);
     if (core->rate_reduction != 0) {
@@ -311,13 +311,13 @@ EngineResult start_pack(MuxCore *core, std::uint32_t *pack_length) {
   return r;
 }
 
-EngineResult schedule(MuxCore *core, std::vector<std::uint8_t> &payload) {
+EngineResult schedule(MuxCore* core, std::vector<std::uint8_t>& payload) {
   bool new_pack = true;
   std::uint32_t length = 0; // bytes in the current pack
   while (!all_finished(core)) {
     std::uint32_t passed = 0; // bytes of pack headers and pack ends since the last packet
     double due_in = 0.0;
-    MuxStreamState *chosen = choose_stream(core, &due_in);
+    MuxStreamState* chosen = choose_stream(core, &due_in);
     std::uint32_t size = 0;
     for (;;) {
       if (new_pack) {
@@ -342,7 +342,7 @@ EngineResult schedule(MuxCore *core, std::vector<std::uint8_t> &payload) {
       return r;
     length += size;
     double elapsed = mux_byte_ticks(size + passed, core->rate);
-    for (MuxStreamState &s : core->streams)
+    for (MuxStreamState& s : core->streams)
       s.deadline -= elapsed;
   }
   if (length < core->config.min_pack_size &&
@@ -354,19 +354,19 @@ EngineResult schedule(MuxCore *core, std::vector<std::uint8_t> &payload) {
 
 } // namespace
 
-EngineResult mux_core_open(const char *output_path, int overwrite, const MuxCoreConfig *config,
-                           MuxCore **core) {
+EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCoreConfig* config,
+                           MuxCore** core) {
   *core = nullptr;
   if (config->size != kMuxCoreConfigSize || config->rate == 0 || config->read == nullptr ||
       config->max_pack_size > kMuxMaxPackSize || config->max_pack_size < config->min_pack_size)
     return ERR_INVALID_PARAMETER;
-  MuxCore *created = nullptr;
+  MuxCore* created = nullptr;
   if (EngineResult r = record_create(&created); r < 0)
     return r;
   created->config = *config;
   created->rate = config->rate;
   created->want_system_header = true;
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   EngineResult r = open_write(output_path, overwrite, &file);
   created->output.reset(file);
   if (r == 0)
@@ -382,7 +382,7 @@ EngineResult mux_core_open(const char *output_path, int overwrite, const MuxCore
   return 0;
 }
 
-EngineResult mux_core_add_stream(MuxCore *core, const MuxStreamSettings *settings) {
+EngineResult mux_core_add_stream(MuxCore* core, const MuxStreamSettings* settings) {
   if (settings->size != kMuxStreamSettingsSize || settings->rate == 0 ||
       settings->max_packet_size > core->config.max_pack_size ||
       settings->max_packet_size < settings->min_packet_size)
@@ -399,7 +399,7 @@ EngineResult mux_core_add_stream(MuxCore *core, const MuxStreamSettings *setting
   });
 }
 
-EngineResult mux_core_run(MuxCore *core) {
+EngineResult mux_core_run(MuxCore* core) {
   start_streams(core);
   return guard_allocation([&] {
     std::vector<std::uint8_t> payload(core->config.max_pack_size);
@@ -407,7 +407,7 @@ EngineResult mux_core_run(MuxCore *core) {
   });
 }
 
-EngineResult mux_core_close(MuxCore *core) {
+EngineResult mux_core_close(MuxCore* core) {
   if (core == nullptr)
     return 0;
   EngineResult r = core->output ? flush(core) : 0;

@@ -59,15 +59,15 @@ struct MuxStreamState {
 // Fills up to capacity payload bytes for the stream into *count and may set
 // the stream's time-stamp mode and picture times. Negative stops the run,
 // 1 says the stream's input is finished, 0 that more follows.
-using MuxReadCallback = EngineResult (*)(void *user, MuxStreamState *stream, PesHeader *header,
-                                         std::uint8_t *payload, std::uint32_t capacity,
-                                         std::uint32_t *count);
+using MuxReadCallback = EngineResult (*)(void* user, MuxStreamState* stream, PesHeader* header,
+                                         std::uint8_t* payload, std::uint32_t capacity,
+                                         std::uint32_t* count);
 // Sees every pack header before it is written.
-using MuxPackCallback = EngineResult (*)(void *user, const PackHeader *pack);
+using MuxPackCallback = EngineResult (*)(void* user, const PackHeader* pack);
 
 struct MuxCoreConfig {
   std::uint32_t size; // kMuxCoreConfigSize
-  void *user;
+  void* user;
   MuxReadCallback read;
   MuxPackCallback pack; // may be null
   std::uint32_t min_pack_size;
@@ -87,14 +87,14 @@ double mux_byte_ticks(double bytes, std::uint32_t rate);
 // Checks the configuration and creates the output file: ERR_INVALID_PARAMETER
 // for a wrong size, a zero rate or pack sizes outside min <= max <= 65536;
 // else the file error or ERR_OUT_OF_MEMORY. *core is null on failure.
-EngineResult mux_core_open(const char *output_path, int overwrite, const MuxCoreConfig *config,
-                           MuxCore **core);
+EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCoreConfig* config,
+                           MuxCore** core);
 // Adds a stream: ERR_INVALID_PARAMETER for a wrong size, a zero rate or
 // packet sizes outside min <= max <= max pack size; ERR_RATE_LIMIT_OVER when
 // the stream rates would exceed the program rate.
-EngineResult mux_core_add_stream(MuxCore *core, const MuxStreamSettings *settings);
+EngineResult mux_core_add_stream(MuxCore* core, const MuxStreamSettings* settings);
 // Schedules every stream to its end and writes the program end code.
 // ERR_MULTIPLEX for a packet that cannot hold its header.
-EngineResult mux_core_run(MuxCore *core);
+EngineResult mux_core_run(MuxCore* core);
 // Writes what is pending, closes the output and frees the core; null allowed.
-EngineResult mux_core_close(MuxCore *core);
+EngineResult mux_core_close(MuxCore* core);

@@ -23,11 +23,11 @@ constexpr std::uint32_t kMaxSubStreamNumber = 0xFFFF;
 // a text-mode read does.
 class LineSource {
 public:
-  LineSource(EngineFile *file, bool end_last_line)
+  LineSource(EngineFile* file, bool end_last_line)
       : file_(file), end_last_line_(end_last_line), buffer_(65536) {}
 
   // The next piece into line: false at the end of the file or on a read error.
-  bool next(std::string &line) {
+  bool next(std::string& line) {
     line.clear();
     while (line.size() < kLinePieceLength) {
       int c = get();
@@ -66,7 +66,7 @@ private:
     return c;
   }
 
-  EngineFile *file_;
+  EngineFile* file_;
   bool end_last_line_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
@@ -94,7 +94,7 @@ enum class Keyword {
 };
 
 struct KeywordName {
-  const char *text;
+  const char* text;
   Keyword keyword;
 };
 
@@ -118,8 +118,8 @@ constexpr std::array<KeywordName, 14> kKeywords{{
 // Kind words in the order of MuxStreamKind.
 constexpr std::array<Keyword, kMuxStreamKindCount> kKindKeywords{
     Keyword::video, Keyword::duv, Keyword::adpcm, Keyword::pcm, Keyword::data};
-constexpr std::array<const char *, kMuxStreamKindCount> kKindWords{"video", "duv", "adpcm", "pcm",
-                                                                   "data"};
+constexpr std::array<const char*, kMuxStreamKindCount> kKindWords{"video", "duv", "adpcm", "pcm",
+                                                                  "data"};
 
 enum class TokenType { end_of_file, end_of_line, colon, keyword, number, text };
 
@@ -136,7 +136,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The value of a word that starts with digits after an optional sign, like the
 // C library's unsigned conversion: past 32 bits it saturates, a minus sign
 // gives the two's complement, trailing characters are ignored.
-bool read_number(std::string_view word, std::uint32_t *value) {
+bool read_number(std::string_view word, std::uint32_t* value) {
   std::size_t i = 0;
   bool negative = false;
   if (i < word.size() && (word[i] == '+' || word[i] == '-'))
@@ -159,7 +159,7 @@ bool read_number(std::string_view word, std::uint32_t *value) {
 
 Token word_token(std::string word) {
   Token token;
-  for (const KeywordName &k : kKeywords) {
+  for (const KeywordName& k : kKeywords) {
     if (word == k.text) {
       token.type = TokenType::keyword;
       token.keyword = k.keyword;
@@ -177,7 +177,7 @@ Token word_token(std::string word) {
 
 class Tokenizer {
 public:
-  explicit Tokenizer(LineSource &lines) : lines_(lines) {}
+  explicit Tokenizer(LineSource& lines) : lines_(lines) {}
 
   int line_count() const { return line_count_; }
 
@@ -239,7 +239,7 @@ private:
     return line_.substr(start, end - start);
   }
 
-  LineSource &lines_;
+  LineSource& lines_;
   std::string line_;
   std::size_t position_ = 0;
   bool have_line_ = false;
@@ -254,25 +254,25 @@ class MuxFileParser;
 class MuxFileHandler {
 public:
   virtual ~MuxFileHandler() = default;
-  virtual bool setting(MuxFileParser &parser, Keyword keyword, std::uint32_t value) = 0;
-  virtual bool stream(MuxFileParser &parser, MuxStreamKind kind, std::uint32_t number) = 0;
-  virtual bool input(MuxFileParser &parser, const std::string &path) = 0;
-  virtual bool attribute(MuxFileParser &parser, Keyword keyword, std::uint32_t value) = 0;
+  virtual bool setting(MuxFileParser& parser, Keyword keyword, std::uint32_t value) = 0;
+  virtual bool stream(MuxFileParser& parser, MuxStreamKind kind, std::uint32_t number) = 0;
+  virtual bool input(MuxFileParser& parser, const std::string& path) = 0;
+  virtual bool attribute(MuxFileParser& parser, Keyword keyword, std::uint32_t value) = 0;
 };
 
 // Shows "<path> (<line>) : <message>".
-void show_line_error(const char *path, int line, const char *message) {
+void show_line_error(const char* path, int line, const char* message) {
   std::string text = std::string(path) + " (" + std::to_string(line) + ") : " + message;
   show_error(text.c_str());
 }
 
 class MuxFileParser {
 public:
-  MuxFileParser(const char *path, LineSource &lines, MuxFileHandler &handler)
+  MuxFileParser(const char* path, LineSource& lines, MuxFileHandler& handler)
       : path_(path), tokens_(lines), handler_(handler) {}
 
   // Shows message with the current line and returns false.
-  bool fail(const char *message) {
+  bool fail(const char* message) {
     show_line_error(path_, tokens_.line_count(), message);
     return false;
   }
@@ -310,10 +310,10 @@ private:
   static constexpr std::array<Keyword, 3> kStreamSettings{Keyword::rate, Keyword::min_packet_size,
                                                           Keyword::max_packet_size};
 
-  static bool is_keyword(const Token &token, Keyword keyword) {
+  static bool is_keyword(const Token& token, Keyword keyword) {
     return token.type == TokenType::keyword && token.keyword == keyword;
   }
-  static bool is_setting(Keyword keyword, const std::array<Keyword, 3> &settings) {
+  static bool is_setting(Keyword keyword, const std::array<Keyword, 3>& settings) {
     for (Keyword k : settings)
       if (k == keyword)
         return true;
@@ -325,7 +325,7 @@ private:
   }
 
   // A number and the end of its line.
-  bool number_line(std::uint32_t *value) {
+  bool number_line(std::uint32_t* value) {
     Token token = tokens_.next();
     if (token.type != TokenType::number)
       return fail("need a number");
@@ -368,7 +368,7 @@ private:
   }
 
   // The rest of a stream line after its kind: nothing (number 0) or ":" number.
-  bool stream_number(MuxStreamKind kind, std::uint32_t *number) {
+  bool stream_number(MuxStreamKind kind, std::uint32_t* number) {
     Token token = tokens_.next();
     if (token.type == TokenType::end_of_line)
       return true;
@@ -385,16 +385,16 @@ private:
     return end_of_line();
   }
 
-  const char *path_;
+  const char* path_;
   Tokenizer tokens_;
-  MuxFileHandler &handler_;
+  MuxFileHandler& handler_;
 };
 
 // ---------------------------------------------------------------------------
 // Stream preparation shared by both readers.
 
 // The verbose line shown before an input is checked; null for video.
-const char *check_caption(MuxStreamKind kind) {
+const char* check_caption(MuxStreamKind kind) {
   switch (kind) {
   case MuxStreamKind::duv:
     return "check duv video stream...";
@@ -412,11 +412,11 @@ const char *check_caption(MuxStreamKind kind) {
 // Adds a stream of the kind and number to the job: null after reporting a
 // failure (through fail for a duplicate).
 template <class Fail>
-MuxInput *add_stream(MuxJob *job, MuxStreamKind kind, std::uint32_t number, Fail fail) {
+MuxInput* add_stream(MuxJob* job, MuxStreamKind kind, std::uint32_t number, Fail fail) {
   std::uint32_t stream_id = 0;
   std::uint32_t sub_stream_id = 0;
   mux_stream_ids(kind, number, &stream_id, &sub_stream_id);
-  MuxInput *input = nullptr;
+  MuxInput* input = nullptr;
   EngineResult r = mux_job_add_stream(job, stream_id, sub_stream_id, &input);
   if (r == MUX_DUPLICATE_STREAM)
     fail("duplex stream id");
@@ -426,19 +426,19 @@ MuxInput *add_stream(MuxJob *job, MuxStreamKind kind, std::uint32_t number, Fail
 }
 
 void show_check_caption(MuxStreamKind kind) {
-  if (const char *caption = check_caption(kind))
+  if (const char* caption = check_caption(kind))
     print_message(caption);
 }
 
 // The field a program setting line sets in a job or a script.
-template <class Program> auto &program_field(Program &program, Keyword keyword) {
+template <class Program> auto& program_field(Program& program, Keyword keyword) {
   return keyword == Keyword::min_pack_size   ? program.min_pack_size
          : keyword == Keyword::max_pack_size ? program.max_pack_size
                                              : program.rate;
 }
 
 // The field a stream setting line sets in an input or a script stream.
-template <class Stream> auto &stream_field(Stream &stream, Keyword keyword) {
+template <class Stream> auto& stream_field(Stream& stream, Keyword keyword) {
   return keyword == Keyword::min_packet_size   ? stream.min_packet_size
          : keyword == Keyword::max_packet_size ? stream.max_packet_size
                                                : stream.rate;
@@ -447,18 +447,18 @@ template <class Stream> auto &stream_field(Stream &stream, Keyword keyword) {
 // Console reader: every line acts on the job at once.
 class JobHandler : public MuxFileHandler {
 public:
-  explicit JobHandler(MuxJob *job) : job_(job) {}
+  explicit JobHandler(MuxJob* job) : job_(job) {}
 
-  bool setting(MuxFileParser &, Keyword keyword, std::uint32_t value) override {
+  bool setting(MuxFileParser&, Keyword keyword, std::uint32_t value) override {
     program_field(*job_, keyword) = value;
     return true;
   }
-  bool stream(MuxFileParser &parser, MuxStreamKind kind, std::uint32_t number) override {
+  bool stream(MuxFileParser& parser, MuxStreamKind kind, std::uint32_t number) override {
     kind_ = kind;
-    input_ = add_stream(job_, kind, number, [&](const char *m) { parser.fail(m); });
+    input_ = add_stream(job_, kind, number, [&](const char* m) { parser.fail(m); });
     return input_ != nullptr;
   }
-  bool input(MuxFileParser &parser, const std::string &path) override {
+  bool input(MuxFileParser& parser, const std::string& path) override {
     show_check_caption(kind_);
     EngineResult r = mux_input_open(input_, path.c_str());
     if (r >= 0)
@@ -466,52 +466,52 @@ public:
     report_file_result(path.c_str(), r);
     return parser.fail("invalid stream input file");
   }
-  bool attribute(MuxFileParser &, Keyword keyword, std::uint32_t value) override {
+  bool attribute(MuxFileParser&, Keyword keyword, std::uint32_t value) override {
     stream_field(*input_, keyword) = value;
     return true;
   }
 
 private:
-  MuxJob *job_;
+  MuxJob* job_;
   MuxStreamKind kind_ = MuxStreamKind::video;
-  MuxInput *input_ = nullptr;
+  MuxInput* input_ = nullptr;
 };
 
 // GUI reader: the lines are only collected.
 class ScriptHandler : public MuxFileHandler {
 public:
-  explicit ScriptHandler(MuxScript *script) : script_(script) {}
+  explicit ScriptHandler(MuxScript* script) : script_(script) {}
 
-  bool setting(MuxFileParser &, Keyword keyword, std::uint32_t value) override {
+  bool setting(MuxFileParser&, Keyword keyword, std::uint32_t value) override {
     program_field(*script_, keyword) = value;
     return true;
   }
-  bool stream(MuxFileParser &, MuxStreamKind kind, std::uint32_t number) override {
+  bool stream(MuxFileParser&, MuxStreamKind kind, std::uint32_t number) override {
     MuxScriptStream stream{};
     stream.kind = kind;
     stream.number = number;
     script_->streams.push_back(std::move(stream));
     return true;
   }
-  bool input(MuxFileParser &, const std::string &path) override {
+  bool input(MuxFileParser&, const std::string& path) override {
     script_->streams.back().input = path;
     return true;
   }
-  bool attribute(MuxFileParser &, Keyword keyword, std::uint32_t value) override {
+  bool attribute(MuxFileParser&, Keyword keyword, std::uint32_t value) override {
     stream_field(script_->streams.back(), keyword) = value;
     return true;
   }
 
 private:
-  MuxScript *script_;
+  MuxScript* script_;
 };
 
 // Opens the file and runs the parser over it; a file that cannot be opened is
 // reported by on_open_failure.
 template <class OpenFailure>
-bool parse_file(const char *path, bool end_last_line, MuxFileHandler &handler,
+bool parse_file(const char* path, bool end_last_line, MuxFileHandler& handler,
                 OpenFailure on_open_failure) {
-  EngineFile *raw = nullptr;
+  EngineFile* raw = nullptr;
   EngineResult r = open_read(path, &raw);
   EngineFilePtr file(raw);
   if (r < 0) {
@@ -529,13 +529,13 @@ bool parse_file(const char *path, bool end_last_line, MuxFileHandler &handler,
   return r == 0;
 }
 
-bool write_text(EngineFile *file, const std::string &text) {
+bool write_text(EngineFile* file, const std::string& text) {
   return file_write_all(file, text.data(), text.size()) == 0;
 }
 
 // "<indent><word> <value>\n" (with a colon for a stream line), or nothing
 // when optional and value is 0.
-std::string value_line(const char *indent, const char *word, const char *separator,
+std::string value_line(const char* indent, const char* word, const char* separator,
                        std::uint32_t value, bool optional = true) {
   if (optional && value == 0)
     return {};
@@ -544,15 +544,15 @@ std::string value_line(const char *indent, const char *word, const char *separat
   return line;
 }
 
-bool write_script(EngineFile *file, const MuxScript &script) {
+bool write_script(EngineFile* file, const MuxScript& script) {
   std::string head = "zms\n";
   head += value_line("\t", "min_pack_size", " ", script.min_pack_size);
   head += value_line("\t", "max_pack_size", " ", script.max_pack_size);
   head += value_line("\t", "rate", " ", script.rate);
   if (!write_text(file, head))
     return false;
-  for (const MuxScriptStream &s : script.streams) {
-    const char *word = mux_stream_kind_word(s.kind);
+  for (const MuxScriptStream& s : script.streams) {
+    const char* word = mux_stream_kind_word(s.kind);
     if (word == nullptr)
       return false;
     std::string block = "\n";
@@ -572,15 +572,15 @@ bool write_script(EngineFile *file, const MuxScript &script) {
 
 } // namespace
 
-const char *mux_stream_kind_word(MuxStreamKind kind) {
+const char* mux_stream_kind_word(MuxStreamKind kind) {
   auto index = static_cast<std::uint32_t>(kind);
   if (index >= kMuxStreamKindCount)
     return nullptr;
   return kKindWords[index];
 }
 
-void mux_stream_ids(MuxStreamKind kind, std::uint32_t number, std::uint32_t *stream_id,
-                    std::uint32_t *sub_stream_id) {
+void mux_stream_ids(MuxStreamKind kind, std::uint32_t number, std::uint32_t* stream_id,
+                    std::uint32_t* sub_stream_id) {
   static constexpr std::array<std::uint32_t, kMuxStreamKindCount> kSubStreamBase{
       0, SUBSTREAM_DUV, SUBSTREAM_ADPCM, SUBSTREAM_PCM, SUBSTREAM_DATA};
   if (kind == MuxStreamKind::video) {
@@ -592,25 +592,25 @@ void mux_stream_ids(MuxStreamKind kind, std::uint32_t number, std::uint32_t *str
   }
 }
 
-bool mux_file_parse(const char *path, MuxJob *job) {
+bool mux_file_parse(const char* path, MuxJob* job) {
   JobHandler handler(job);
   return parse_file(path, false, handler, [path](EngineResult) {
     show_line_error(path, 0, "cannot open direction file");
   });
 }
 
-bool mux_script_read(const char *path, MuxScript *script) {
+bool mux_script_read(const char* path, MuxScript* script) {
   *script = MuxScript{};
   ScriptHandler handler(script);
   return parse_file(path, true, handler, [path](EngineResult r) { report_file_result(path, r); });
 }
 
-bool mux_script_prepare(const MuxScript &script, MuxJob *job) {
+bool mux_script_prepare(const MuxScript& script, MuxJob* job) {
   job->min_pack_size = script.min_pack_size;
   job->max_pack_size = script.max_pack_size;
   job->rate = script.rate;
-  for (const MuxScriptStream &s : script.streams) {
-    MuxInput *input = add_stream(job, s.kind, s.number, [](const char *m) { show_error(m); });
+  for (const MuxScriptStream& s : script.streams) {
+    MuxInput* input = add_stream(job, s.kind, s.number, [](const char* m) { show_error(m); });
     if (input == nullptr)
       return false;
     show_check_caption(s.kind);
@@ -627,8 +627,8 @@ bool mux_script_prepare(const MuxScript &script, MuxJob *job) {
   return true;
 }
 
-bool mux_script_write(const MuxScript &script, const char *path) {
-  EngineFile *raw = nullptr;
+bool mux_script_write(const MuxScript& script, const char* path) {
+  EngineFile* raw = nullptr;
   if (open_write(path, 1, &raw) < 0)
     return false;
   EngineFilePtr file(raw);

@@ -33,22 +33,22 @@ struct MuxScript {
 };
 
 // The keyword of a stream kind ("video", ...); null outside the five kinds.
-const char *mux_stream_kind_word(MuxStreamKind kind);
+const char* mux_stream_kind_word(MuxStreamKind kind);
 // The stream id and sub-stream id of a kind and stream number.
-void mux_stream_ids(MuxStreamKind kind, std::uint32_t number, std::uint32_t *stream_id,
-                    std::uint32_t *sub_stream_id);
+void mux_stream_ids(MuxStreamKind kind, std::uint32_t number, std::uint32_t* stream_id,
+                    std::uint32_t* sub_stream_id);
 
 // The console's reader: fills the job while reading (streams are added and
 // their inputs opened and checked line by line). False after showing the
 // first error; what was added stays in the job.
-bool mux_file_parse(const char *path, MuxJob *job);
+bool mux_file_parse(const char* path, MuxJob* job);
 // The GUI's reader: the same grammar and messages, collecting the streams
 // only; a last line without line end still ends its line.
-bool mux_script_read(const char *path, MuxScript *script);
+bool mux_script_read(const char* path, MuxScript* script);
 // Copies the settings into the job and adds and checks every stream in order;
 // nonzero packet sizes and rates of the script replace the checked values.
 // False after showing the first failure.
-bool mux_script_prepare(const MuxScript &script, MuxJob *job);
+bool mux_script_prepare(const MuxScript& script, MuxJob* job);
 // Writes the script as a mux file, replacing an existing one. False on a file
 // error or a stream of no kind.
-bool mux_script_write(const MuxScript &script, const char *path);
+bool mux_script_write(const MuxScript& script, const char* path);

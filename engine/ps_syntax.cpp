@@ -40,9 +40,9 @@ protected:
 
 class BitReader : public BitCursor {
 public:
-  BitReader(const std::uint8_t *data, std::size_t length) : BitCursor(length), data_(data) {}
+  BitReader(const std::uint8_t* data, std::size_t length) : BitCursor(length), data_(data) {}
 
-  void field(std::uint32_t &value, unsigned count) {
+  void field(std::uint32_t& value, unsigned count) {
     value = fits(count) ? read_bits(data_, &position_, count) : 0;
   }
   // Fixed bits: another value fails with code.
@@ -60,13 +60,13 @@ public:
       stuffing(end - byte_position());
   }
   void opaque(std::size_t bytes) { skip(bytes * 8); }
-  void bytes(std::uint8_t *out, std::size_t count) {
+  void bytes(std::uint8_t* out, std::size_t count) {
     if (fits(count * 8))
       std::memcpy(out, data_ + byte_position(), count);
     skip(count * 8);
   }
   // 33 bits as 3, marker, 15, marker, 15, marker.
-  void clock(std::uint32_t &high, std::uint32_t &low) {
+  void clock(std::uint32_t& high, std::uint32_t& low) {
     std::uint32_t top, middle, bottom;
     field(high, 1);
     field(top, 2);
@@ -78,7 +78,7 @@ public:
     low = top << 30 | middle << 15 | bottom;
   }
   // A pack header held in the next length bytes.
-  void pack(std::uint32_t length, PackHeader &header) {
+  void pack(std::uint32_t length, PackHeader& header) {
     if (!fits(std::size_t{length} * 8))
       return;
     std::size_t pack_length;
@@ -98,13 +98,13 @@ private:
       position_ += count;
   }
 
-  const std::uint8_t *data_;
+  const std::uint8_t* data_;
 };
 
 class BitWriter : public BitCursor {
 public:
   // The buffer is zeroed here, so fields only set bits.
-  BitWriter(std::uint8_t *buffer, std::size_t capacity) : BitCursor(capacity), buffer_(buffer) {
+  BitWriter(std::uint8_t* buffer, std::size_t capacity) : BitCursor(capacity), buffer_(buffer) {
     std::memset(buffer, 0, capacity);
   }
 
@@ -130,7 +130,7 @@ public:
     if (fits(bytes * 8))
       position_ += bytes * 8;
   }
-  void bytes(const std::uint8_t *in, std::size_t count) {
+  void bytes(const std::uint8_t* in, std::size_t count) {
     if (fits(count * 8)) {
       std::memcpy(buffer_ + byte_position(), in, count);
       position_ += count * 8;
@@ -145,7 +145,7 @@ public:
     field(low & 0x7FFF, 15);
     marker();
   }
-  void pack(std::uint32_t length, const PackHeader &header) {
+  void pack(std::uint32_t length, const PackHeader& header) {
     if (!fits(std::size_t{length} * 8))
       return;
     PackHeader copy = header;
@@ -157,10 +157,10 @@ public:
   }
 
 private:
-  std::uint8_t *buffer_;
+  std::uint8_t* buffer_;
 };
 
-template <class Io, class Pack> void pack_fields(Io &io, Pack &h) {
+template <class Io, class Pack> void pack_fields(Io& io, Pack& h) {
   io.fixed(kPackStartCode, 32, ERR_PS_PACK_START);
   io.fixed(1, 2, ERR_PS_PACK_START);
   io.clock(h.scr_base_high, h.scr_base_low);
@@ -174,7 +174,7 @@ template <class Io, class Pack> void pack_fields(Io &io, Pack &h) {
   io.stuffing(h.pack_stuffing_length);
 }
 
-template <class Io, class System> void system_fields(Io &io, System &h) {
+template <class Io, class System> void system_fields(Io& io, System& h) {
   io.fixed(kSystemHeaderStartCode, 32, ERR_PS_SYSTEM_START);
   io.field(h.header_length, 16);
   io.marker();
@@ -191,14 +191,14 @@ template <class Io, class System> void system_fields(Io &io, System &h) {
   io.reserved(7);
 }
 
-template <class Io, class Entry> void system_entry_fields(Io &io, Entry &e) {
+template <class Io, class Entry> void system_entry_fields(Io& io, Entry& e) {
   io.field(e.stream_id, 8);
   io.fixed(3, 2, ERR_INVALID_PARAMETER);
   io.field(e.pstd_buffer_bound_scale, 1);
   io.field(e.pstd_buffer_size_bound, 13);
 }
 
-template <class Io, class Pes> void trick_mode_fields(Io &io, Pes &h) {
+template <class Io, class Pes> void trick_mode_fields(Io& io, Pes& h) {
   io.field(h.trick_mode_control, 3);
   switch (h.trick_mode_control) {
   case 0: // fast forward
@@ -220,7 +220,7 @@ template <class Io, class Pes> void trick_mode_fields(Io &io, Pes &h) {
   }
 }
 
-template <class Io, class Pes> void pes_extension_fields(Io &io, Pes &h) {
+template <class Io, class Pes> void pes_extension_fields(Io& io, Pes& h) {
   io.field(h.pes_private_data_flag, 1);
   io.field(h.pack_header_field_flag, 1);
   io.field(h.program_packet_sequence_counter_flag, 1);
@@ -228,7 +228,7 @@ template <class Io, class Pes> void pes_extension_fields(Io &io, Pes &h) {
   io.reserved(3);
   io.field(h.pes_extension_flag_2, 1);
   if (h.pes_private_data_flag)
-    for (auto &word : h.pes_private_data)
+    for (auto& word : h.pes_private_data)
       io.field(word, 32);
   if (h.pack_header_field_flag) {
     io.field(h.pack_field_length, 8);
@@ -256,7 +256,7 @@ template <class Io, class Pes> void pes_extension_fields(Io &io, Pes &h) {
 // The bytes of a PES header up to and including PES_header_data_length.
 constexpr std::size_t kPesFixedLength = 9;
 
-template <class Io, class Pes> void pes_fields(Io &io, Pes &h) {
+template <class Io, class Pes> void pes_fields(Io& io, Pes& h) {
   io.fixed(kPacketStartCodePrefix, 24, ERR_PS_PES_START);
   io.field(h.stream_id, 8);
   io.field(h.pes_packet_length, 16);
@@ -313,7 +313,7 @@ template <class Io, class Pes> void pes_fields(Io &io, Pes &h) {
 }
 
 // The cursor's failure, or 0 with *length set to the bytes it went over.
-EngineResult finish(const BitCursor &cursor, std::size_t *length) {
+EngineResult finish(const BitCursor& cursor, std::size_t* length) {
   if (cursor.error() < 0)
     return cursor.error();
   *length = cursor.byte_position();
@@ -346,7 +346,7 @@ bool stream_has_no_header_extension(std::uint32_t stream_id) {
   }
 }
 
-void write_bits(std::uint8_t *buffer, std::size_t *bit_position, std::uint32_t value,
+void write_bits(std::uint8_t* buffer, std::size_t* bit_position, std::uint32_t value,
                 unsigned count) {
   std::size_t position = *bit_position;
   while (count > 0) {
@@ -360,17 +360,17 @@ void write_bits(std::uint8_t *buffer, std::size_t *bit_position, std::uint32_t v
   *bit_position = position;
 }
 
-std::uint32_t read_be32(const std::uint8_t *bytes) {
+std::uint32_t read_be32(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
          std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
-std::uint16_t read_be16(const std::uint8_t *bytes) {
+std::uint16_t read_be16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
-EngineResult parse_pack_header(const std::uint8_t *data, std::size_t length, PackHeader *header,
-                               std::size_t *pack_length) {
+EngineResult parse_pack_header(const std::uint8_t* data, std::size_t length, PackHeader* header,
+                               std::size_t* pack_length) {
   *header = PackHeader{};
   BitReader in(data, length);
   pack_fields(in, *header);
@@ -387,8 +387,8 @@ EngineResult parse_pack_header(const std::uint8_t *data, std::size_t length, Pac
   return 0;
 }
 
-EngineResult build_pack_header(PackHeader *header, std::uint8_t *buffer, std::size_t capacity,
-                               std::size_t *pack_length) {
+EngineResult build_pack_header(PackHeader* header, std::uint8_t* buffer, std::size_t capacity,
+                               std::size_t* pack_length) {
   BitWriter out(buffer, capacity);
   pack_fields(out, std::as_const(*header));
   std::size_t pack_only;
@@ -406,8 +406,8 @@ EngineResult build_pack_header(PackHeader *header, std::uint8_t *buffer, std::si
   return 0;
 }
 
-EngineResult parse_system_header(const std::uint8_t *data, std::size_t length, SystemHeader *header,
-                                 std::size_t *header_length) {
+EngineResult parse_system_header(const std::uint8_t* data, std::size_t length, SystemHeader* header,
+                                 std::size_t* header_length) {
   *header = SystemHeader{};
   BitReader in(data, length);
   system_fields(in, *header);
@@ -422,11 +422,11 @@ EngineResult parse_system_header(const std::uint8_t *data, std::size_t length, S
   return finish(in, header_length);
 }
 
-EngineResult build_system_header(const SystemHeader *header, std::uint8_t *buffer,
-                                 std::size_t capacity, std::size_t *header_length) {
+EngineResult build_system_header(const SystemHeader* header, std::uint8_t* buffer,
+                                 std::size_t capacity, std::size_t* header_length) {
   BitWriter out(buffer, capacity);
   system_fields(out, *header);
-  for (const SystemHeaderEntry &entry : header->entries) {
+  for (const SystemHeaderEntry& entry : header->entries) {
     if (entry.stream_id == 0)
       break;
     system_entry_fields(out, entry);
@@ -434,16 +434,16 @@ EngineResult build_system_header(const SystemHeader *header, std::uint8_t *buffe
   return finish(out, header_length);
 }
 
-EngineResult parse_pes_header(const std::uint8_t *data, std::size_t length, PesHeader *header,
-                              std::size_t *header_length) {
+EngineResult parse_pes_header(const std::uint8_t* data, std::size_t length, PesHeader* header,
+                              std::size_t* header_length) {
   *header = PesHeader{};
   BitReader in(data, length);
   pes_fields(in, *header);
   return finish(in, header_length);
 }
 
-EngineResult build_pes_header(const PesHeader *header, std::uint8_t *buffer, std::size_t capacity,
-                              std::size_t *header_length) {
+EngineResult build_pes_header(const PesHeader* header, std::uint8_t* buffer, std::size_t capacity,
+                              std::size_t* header_length) {
   BitWriter out(buffer, capacity);
   pes_fields(out, *header);
   return finish(out, header_length);

@@ -48,7 +48,7 @@ bool stream_has_no_header_extension(std::uint32_t stream_id);
 
 // Reads count (1..32) bits at *bit_position, most significant first, and
 // advances *bit_position by count. The caller makes sure the bits exist.
-inline std::uint32_t read_bits(const std::uint8_t *data, std::size_t *bit_position,
+inline std::uint32_t read_bits(const std::uint8_t* data, std::size_t* bit_position,
                                unsigned count) {
   std::size_t first = *bit_position / 8;
   std::size_t end = *bit_position + count;
@@ -62,11 +62,11 @@ inline std::uint32_t read_bits(const std::uint8_t *data, std::size_t *bit_positi
 }
 // Sets the low count (1..32) bits of value at *bit_position, most significant
 // first, into a zeroed buffer (it only sets bits), and advances *bit_position.
-void write_bits(std::uint8_t *buffer, std::size_t *bit_position, std::uint32_t value,
+void write_bits(std::uint8_t* buffer, std::size_t* bit_position, std::uint32_t value,
                 unsigned count);
 // Big-endian unsigned values of 4 and 2 bytes.
-std::uint32_t read_be32(const std::uint8_t *bytes);
-std::uint16_t read_be16(const std::uint8_t *bytes);
+std::uint32_t read_be32(const std::uint8_t* bytes);
+std::uint16_t read_be16(const std::uint8_t* bytes);
 
 inline constexpr int kMaxSystemHeaderEntries = 64;
 
@@ -74,7 +74,7 @@ struct SystemHeaderEntry {
   std::uint32_t stream_id;               // 8; on building, 0 ends the list
   std::uint32_t pstd_buffer_bound_scale; // 1
   std::uint32_t pstd_buffer_size_bound;  // 13
-  bool operator==(const SystemHeaderEntry &) const = default;
+  bool operator==(const SystemHeaderEntry&) const = default;
 };
 
 struct SystemHeader {
@@ -89,7 +89,7 @@ struct SystemHeader {
   std::uint32_t packet_rate_restriction_flag;
   int entry_count; // entries stored (at most 64)
   SystemHeaderEntry entries[kMaxSystemHeaderEntries];
-  bool operator==(const SystemHeader &) const = default;
+  bool operator==(const SystemHeader&) const = default;
 };
 
 struct PackHeader {
@@ -102,7 +102,7 @@ struct PackHeader {
   // On building, nonzero asks for a system header.
   std::uint32_t system_header_length;
   SystemHeader system_header;
-  bool operator==(const PackHeader &) const = default;
+  bool operator==(const PackHeader&) const = default;
 };
 
 inline constexpr int kPesPrivateDataWords = 4;
@@ -155,7 +155,7 @@ struct PesHeader {
   std::uint32_t pstd_buffer_size;                // 13
   std::uint32_t pes_extension_field_length;      // 7
   std::uint8_t pes_extension_field[kMaxPesExtensionFieldLength];
-  bool operator==(const PesHeader &) const = default;
+  bool operator==(const PesHeader&) const = default;
 };
 
 // Parses a pack header and, when its start code follows, the system header
@@ -163,28 +163,28 @@ struct PesHeader {
 // system_header record zero). *pack_length:
 // 14 + pack_stuffing_length + system_header_length.
 // ERR_PS_PACK_START (start code or '01'), ERR_PS_MARKER_BIT, ERR_BUFFER_FULL.
-EngineResult parse_pack_header(const std::uint8_t *data, std::size_t length, PackHeader *header,
-                               std::size_t *pack_length);
+EngineResult parse_pack_header(const std::uint8_t* data, std::size_t length, PackHeader* header,
+                               std::size_t* pack_length);
 // The builders write the low bits of each record field as wide as the field.
 
 // Builds a pack header with pack_stuffing_length bytes 0xFF and, when
 // system_header_length is nonzero, the system header right after it;
 // system_header_length then becomes that header's length. Zeroes the
 // capacity first.
-EngineResult build_pack_header(PackHeader *header, std::uint8_t *buffer, std::size_t capacity,
-                               std::size_t *pack_length);
+EngineResult build_pack_header(PackHeader* header, std::uint8_t* buffer, std::size_t capacity,
+                               std::size_t* pack_length);
 
 // Parses a system header with its stream entries (while the next bit is 1
 // and the data lasts). *header_length: 12 + 3 x entries read; entries past
 // 64 are checked and counted in the length but not stored.
 // ERR_PS_SYSTEM_START, ERR_PS_MARKER_BIT, ERR_INVALID_PARAMETER (entry bits
 // not '11'), ERR_BUFFER_FULL.
-EngineResult parse_system_header(const std::uint8_t *data, std::size_t length, SystemHeader *header,
-                                 std::size_t *header_length);
+EngineResult parse_system_header(const std::uint8_t* data, std::size_t length, SystemHeader* header,
+                                 std::size_t* header_length);
 // Builds a system header with the entries up to the first stream_id 0 or 64.
 // Zeroes the capacity first.
-EngineResult build_system_header(const SystemHeader *header, std::uint8_t *buffer,
-                                 std::size_t capacity, std::size_t *header_length);
+EngineResult build_system_header(const SystemHeader* header, std::uint8_t* buffer,
+                                 std::size_t capacity, std::size_t* header_length);
 
 // Parses a PES packet header. For the ids without header extension the whole
 // packet (6 + PES_packet_length) counts as header and must lie within length.
@@ -193,12 +193,12 @@ EngineResult build_system_header(const SystemHeader *header, std::uint8_t *buffe
 // ERR_PS_PES_START (prefix or '10'), ERR_PS_PTS_PREFIX, ERR_PS_DTS_PREFIX,
 // ERR_PS_PSTD_PREFIX, ERR_PS_MARKER_BIT, ERR_BUFFER_FULL, or an error of the
 // pack header held in the PES extension.
-EngineResult parse_pes_header(const std::uint8_t *data, std::size_t length, PesHeader *header,
-                              std::size_t *header_length);
+EngineResult parse_pes_header(const std::uint8_t* data, std::size_t length, PesHeader* header,
+                              std::size_t* header_length);
 // Builds a PES packet header from every field of the record, stuffing with
 // 0xFF up to 9 + PES_header_data_length bytes, then for 0xBD the sub-stream
 // id. For the ids without header extension only the 6-byte start is written
 // and the result is 6 + PES_packet_length (the rest stays zero). Zeroes the
 // capacity first.
-EngineResult build_pes_header(const PesHeader *header, std::uint8_t *buffer, std::size_t capacity,
-                              std::size_t *header_length);
+EngineResult build_pes_header(const PesHeader* header, std::uint8_t* buffer, std::size_t capacity,
+                              std::size_t* header_length);

@@ -15,7 +15,7 @@ constexpr std::size_t kPeekSize = 256;
 constexpr std::size_t kWindowSize = 256 * 1024;
 
 struct Bytes {
-  const std::uint8_t *data;
+  const std::uint8_t* data;
   std::size_t size;
 };
 
@@ -35,18 +35,18 @@ struct ZmsReader {
 
 namespace {
 
-std::int64_t position(const ZmsReader *r) {
+std::int64_t position(const ZmsReader* r) {
   return r->window_offset + static_cast<std::int64_t>(r->begin);
 }
 
-void show(const ZmsReader *r, std::int64_t current) {
+void show(const ZmsReader* r, std::int64_t current) {
   show_progress(static_cast<std::uint32_t>(current >> r->progress_shift),
                 static_cast<std::uint32_t>(r->size >> r->progress_shift));
 }
 
 // Makes at least want unread bytes ready in the window unless the file ends
 // first; *ready says how many there are.
-EngineResult fill(ZmsReader *r, std::size_t want, Bytes *ready) {
+EngineResult fill(ZmsReader* r, std::size_t want, Bytes* ready) {
   if (r->end - r->begin < want && !r->at_end) {
     if (r->begin + want > r->window.size()) {
       // Keep the unread bytes and move them to the window's first page.
@@ -78,13 +78,13 @@ EngineResult fill(ZmsReader *r, std::size_t want, Bytes *ready) {
 
 // Up to kPeekSize bytes ahead, not consumed; RESULT_END_OF_FILE when fewer
 // than a start code's 4 bytes are left.
-EngineResult peek(ZmsReader *r, Bytes *ahead) {
+EngineResult peek(ZmsReader* r, Bytes* ahead) {
   EngineResult result = fill(r, kPeekSize, ahead);
   return result == 0 && ahead->size < 4 ? RESULT_END_OF_FILE : result;
 }
 
 // Consumes count bytes (fewer when the file ends first).
-EngineResult consume(ZmsReader *r, std::size_t count, Bytes *taken) {
+EngineResult consume(ZmsReader* r, std::size_t count, Bytes* taken) {
   EngineResult result = fill(r, count, taken);
   if (result == 0)
     r->begin += taken->size;
@@ -93,7 +93,7 @@ EngineResult consume(ZmsReader *r, std::size_t count, Bytes *taken) {
 
 // A packet of a stream without header extension: read over by its length
 // however long it is. Counted (payload length 0) unless it is padding.
-EngineResult pass_over_packet(ZmsReader *r, const Bytes &ahead) {
+EngineResult pass_over_packet(ZmsReader* r, const Bytes& ahead) {
   PesHeader header{};
   header.stream_id = ahead.data[3];
   header.pes_packet_length = read_be16(ahead.data + 4);
@@ -104,7 +104,7 @@ EngineResult pass_over_packet(ZmsReader *r, const Bytes &ahead) {
   return r->config.on_pes(r->config.user, &header, taken.data, 0);
 }
 
-EngineResult read_packet(ZmsReader *r, const Bytes &ahead) {
+EngineResult read_packet(ZmsReader* r, const Bytes& ahead) {
   PesHeader header;
   std::size_t header_length = 0;
   EngineResult result = parse_pes_header(ahead.data, ahead.size, &header, &header_length);
@@ -122,14 +122,14 @@ EngineResult read_packet(ZmsReader *r, const Bytes &ahead) {
                           static_cast<std::uint32_t>(packet.size - header_length));
 }
 
-bool is_passed_over(const Bytes &ahead) {
+bool is_passed_over(const Bytes& ahead) {
   return ahead.size >= 6 && read_be32(ahead.data) >> 8 == kPacketStartCodePrefix &&
          stream_has_no_header_extension(ahead.data[3]);
 }
 
 // The packets of one pack: 0 at the next pack or end code, RESULT_END_OF_FILE
 // when the file ends, or a failure.
-EngineResult read_packets(ZmsReader *r) {
+EngineResult read_packets(ZmsReader* r) {
   for (;;) {
     Bytes ahead;
     EngineResult result = peek(r, &ahead);
@@ -144,7 +144,7 @@ EngineResult read_packets(ZmsReader *r) {
   }
 }
 
-EngineResult read_packs(ZmsReader *r) {
+EngineResult read_packs(ZmsReader* r) {
   for (;;) {
     std::int64_t noted = position(r);
     Bytes ahead;
@@ -172,7 +172,7 @@ EngineResult read_packs(ZmsReader *r) {
 
 } // namespace
 
-EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, ZmsReader **reader) {
+EngineResult zms_reader_open(const ZmsReaderConfig* config, const char* path, ZmsReader** reader) {
   *reader = nullptr;
   if (config->size != sizeof(ZmsReaderConfig))
     return ERR_INVALID_PARAMETER;
@@ -181,7 +181,7 @@ EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, Zm
     return ERR_OUT_OF_MEMORY;
   r->config = *config;
   EngineResult result = r->window.allocate(kWindowSize);
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   if (result == 0)
     result = open_read(path, &file);
   r->file.reset(file);
@@ -195,14 +195,14 @@ EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, Zm
   return 0;
 }
 
-EngineResult zms_reader_run(ZmsReader *reader) {
+EngineResult zms_reader_run(ZmsReader* reader) {
   begin_phase("demux zms file...");
   EngineResult result = read_packs(reader);
   end_phase();
   return result;
 }
 
-void zms_reader_close(ZmsReader *reader) { record_free(reader); }
+void zms_reader_close(ZmsReader* reader) { record_free(reader); }
 
 EngineResult PageBuffer::allocate(std::size_t size) {
   return guard_allocation([&] {

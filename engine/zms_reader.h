@@ -18,17 +18,17 @@ public:
   static constexpr std::size_t kPage = 4096;
 
   PageBuffer() = default;
-  PageBuffer(const PageBuffer &) = delete;
-  PageBuffer &operator=(const PageBuffer &) = delete;
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
 
   // Allocates size bytes (once): 0 or ERR_OUT_OF_MEMORY.
   EngineResult allocate(std::size_t size);
-  std::uint8_t *data() const { return data_; }
+  std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
 
 private:
   std::vector<std::uint8_t> storage_;
-  std::uint8_t *data_ = nullptr;
+  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };
 
@@ -36,28 +36,28 @@ struct ZmsReader;
 
 // Called per pack with its header (and system header). A negative result
 // stops the run with that code.
-using ZmsPackCallback = EngineResult (*)(void *user, const PackHeader *pack);
+using ZmsPackCallback = EngineResult (*)(void* user, const PackHeader* pack);
 // Called per PES packet (padding excluded) with its header and the payload
 // after it (after the sub-stream id for stream id 0xBD). Packets of the ids
 // without header extension come with a payload of length 0.
-using ZmsPesCallback = EngineResult (*)(void *user, const PesHeader *header,
-                                        const std::uint8_t *payload, std::uint32_t length);
+using ZmsPesCallback = EngineResult (*)(void* user, const PesHeader* header,
+                                        const std::uint8_t* payload, std::uint32_t length);
 
 struct ZmsReaderConfig {
   std::uint32_t size; // sizeof(ZmsReaderConfig), checked by zms_reader_open
-  void *user;         // passed back to both callbacks
+  void* user;         // passed back to both callbacks
   ZmsPesCallback on_pes;
   ZmsPackCallback on_pack;
 };
 
 // Checks the config's size (ERR_INVALID_PARAMETER), opens the file and takes
 // its size as the progress total.
-EngineResult zms_reader_open(const ZmsReaderConfig *config, const char *path, ZmsReader **reader);
+EngineResult zms_reader_open(const ZmsReaderConfig* config, const char* path, ZmsReader** reader);
 // Reads the whole stream inside one progress phase ("demux zms file...").
 // 0 at the program end code; RESULT_END_OF_FILE when the file ends without
 // it; else the first failure (of the syntax, a read or a callback). There is
 // no resynchronisation: what lies where a pack or packet must start decides.
 // A PES header longer than its packet is ERR_PS_PES_START.
-EngineResult zms_reader_run(ZmsReader *reader);
+EngineResult zms_reader_run(ZmsReader* reader);
 // Closes the file and frees the reader; null is allowed.
-void zms_reader_close(ZmsReader *reader);
+void zms_reader_close(ZmsReader* reader);

@@ -11,7 +11,7 @@
 
 namespace {
 
-void decode_all(const std::uint8_t *data, std::size_t size, int channels, std::size_t interleave) {
+void decode_all(const std::uint8_t* data, std::size_t size, int channels, std::size_t interleave) {
   const std::size_t chunk = channels == 2 ? 2 * interleave : kAdpcmBlockBytes;
   std::vector<std::int16_t> pcm(chunk / kAdpcmBlockBytes * kAdpcmBlockSamples);
   AdpcmDecoderStates states{};
@@ -23,7 +23,7 @@ void decode_all(const std::uint8_t *data, std::size_t size, int channels, std::s
   }
 }
 
-void encode_all(const std::uint8_t *data, std::size_t size) {
+void encode_all(const std::uint8_t* data, std::size_t size) {
   AdpcmEncoderStates states{};
   int first = 1;
   std::uint8_t out[2 * 64];
@@ -37,7 +37,7 @@ void encode_all(const std::uint8_t *data, std::size_t size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
   const int channels = (data[0] & 0x80) ? 2 : 1;

@@ -7,11 +7,11 @@
 #include "engine/audio/ads_file.h"
 #include "engine/temp_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TempFile input;
   if (input.create() < 0 || file_write_all(input.file(), data, size) < 0)
     return 0;
-  AdsFileInfo *info = nullptr;
+  AdsFileInfo* info = nullptr;
   if (ads_read_header(input.path().c_str(), &info) < 0) {
     if (info != nullptr)
       __builtin_trap();

@@ -7,11 +7,11 @@
 #include "engine/demux.h"
 #include "engine/temp_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TempFile input;
   if (input.create() < 0 || file_write_all(input.file(), data, size) < 0)
     return 0;
-  DemuxJob *job = nullptr;
+  DemuxJob* job = nullptr;
   if (demux_job_create(&job) < 0)
     return 0;
   job->info_only = 1;

@@ -10,7 +10,7 @@
 #include "engine/video/duv_decoder.h"
 #include "engine/video/duv_format.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 + kDuvHeaderSize)
     return 0;
   const int chroma_422 = data[0] & 1;
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   TempFile input;
   if (input.create() != 0 || file_write_all(input.file(), file.data(), file.size()) != 0)
     return 0;
-  DuvDecoder *d = nullptr;
+  DuvDecoder* d = nullptr;
   if (duv_decoder_open(input.path().c_str(), chroma_422, &d) == 0) {
     DuvDecoderPtr decoder(d);
     DuvPicture picture{};

@@ -18,16 +18,16 @@ struct Outcome {
   std::vector<std::uint8_t> output;
 };
 
-EngineResult collect(void *user, const std::uint8_t *bytes, std::uint32_t count) {
-  auto *out = static_cast<std::vector<std::uint8_t> *>(user);
+EngineResult collect(void* user, const std::uint8_t* bytes, std::uint32_t count) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(user);
   out->insert(out->end(), bytes, bytes + count);
   return 0;
 }
 
 // Feeds data in pieces whose sizes come from seed (0: all at once).
-Outcome transcode(const std::uint8_t *data, std::size_t size, std::uint32_t seed) {
+Outcome transcode(const std::uint8_t* data, std::size_t size, std::uint32_t seed) {
   Outcome o;
-  DuvTranscoder *t = nullptr;
+  DuvTranscoder* t = nullptr;
   if (duv_transcoder_create(collect, &o.output, &t) < 0)
     std::abort();
   std::size_t at = 0;
@@ -47,7 +47,7 @@ Outcome transcode(const std::uint8_t *data, std::size_t size, std::uint32_t seed
 }
 
 // True when a sequence end code starts before the last four bytes.
-bool ends_sequence_early(const std::uint8_t *data, std::size_t size) {
+bool ends_sequence_early(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i + 4 < size; ++i)
     if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB7)
       return true;
@@ -56,7 +56,7 @@ bool ends_sequence_early(const std::uint8_t *data, std::size_t size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2)
     return 0;
   const std::uint32_t seed = data[0] | 0x100u;

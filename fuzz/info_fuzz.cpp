@@ -13,10 +13,10 @@
 
 namespace {
 
-using PcmHeaderReader = EngineResult (*)(AudioSource *, PcmFormatRecord *);
+using PcmHeaderReader = EngineResult (*)(AudioSource*, PcmFormatRecord*);
 
-void pcm_report(const char *path, PcmHeaderReader read_header, char *text) {
-  AudioSource *source = nullptr;
+void pcm_report(const char* path, PcmHeaderReader read_header, char* text) {
+  AudioSource* source = nullptr;
   if (audio_source_open(path, &source) == 0) {
     PcmFormatRecord record{};
     if (read_header(source, &record) >= 0)
@@ -27,19 +27,19 @@ void pcm_report(const char *path, PcmHeaderReader read_header, char *text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TempFile input;
   if (input.create() != 0 || file_write_all(input.file(), data, size) != 0)
     return 0;
-  const char *path = input.path().c_str();
+  const char* path = input.path().c_str();
   FileKind kind = FILE_KIND_UNKNOWN;
   detect_file_kind(path, &kind);
   char text[kReportBufferSize] = {};
-  AdsFileInfo *ads = nullptr;
+  AdsFileInfo* ads = nullptr;
   if (ads_read_header(path, &ads) == 0)
     ads_info_report(*ads, text, kReportLimit);
   ads_file_info_release(ads);
-  DuvFileInfo *duv = nullptr;
+  DuvFileInfo* duv = nullptr;
   if (duv_read_header(path, &duv) == 0)
     duv_info_report(*duv, text, kReportLimit);
   duv_info_release(duv);

@@ -7,7 +7,7 @@
 #include "engine/temp_file.h"
 #include "engine/video/mpeg_video_check.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TempFile video;
   TempFile index;
   if (video.create() != 0 || index.create() != 0 || file_write_all(video.file(), data, size) != 0)

@@ -9,7 +9,7 @@
 // rebuilds_alike(header, length) is false for records a build cannot give
 // back (a system header of more than 64 entries keeps only 64).
 template <class Header, class Parse, class Build, class Alike>
-void check_round_trip(const std::uint8_t *data, std::size_t size, std::span<std::uint8_t> buffer,
+void check_round_trip(const std::uint8_t* data, std::size_t size, std::span<std::uint8_t> buffer,
                       Parse parse, Build build, Alike rebuilds_alike) {
   Header header;
   std::size_t length = 0;

@@ -10,15 +10,15 @@
 #include "engine/audio/ads_encoder.h"
 #include "engine/temp_file.h"
 
-using SoundHeaderReader = EngineResult (*)(AudioSource *source, PcmFormatRecord *record);
-using SoundAttach = EngineResult (*)(AdsEncoder *encoder, const char *path);
+using SoundHeaderReader = EngineResult (*)(AudioSource* source, PcmFormatRecord* record);
+using SoundAttach = EngineResult (*)(AdsEncoder* encoder, const char* path);
 
-inline void fuzz_sound_file(const std::uint8_t *data, std::size_t size, SoundHeaderReader read,
+inline void fuzz_sound_file(const std::uint8_t* data, std::size_t size, SoundHeaderReader read,
                             SoundAttach attach) {
   TempFile input;
   if (input.create() < 0 || file_write_all(input.file(), data, size) < 0)
     return;
-  AudioSource *source = nullptr;
+  AudioSource* source = nullptr;
   if (audio_source_open(input.path().c_str(), &source) < 0)
     return;
   PcmFormatRecord record{};
@@ -39,7 +39,7 @@ inline void fuzz_sound_file(const std::uint8_t *data, std::size_t size, SoundHea
   TempFile output;
   if (output.create() < 0)
     return;
-  AdsEncoder *encoder = nullptr;
+  AdsEncoder* encoder = nullptr;
   if (ads_encoder_create(output.path().c_str(), 1, static_cast<int>(size & 1), &encoder) < 0)
     return;
   if (attach(encoder, input.path().c_str()) == 0)

@@ -18,20 +18,20 @@
 #include "engine/video/duv_decoder.h"
 
 // The engine's hooks: duvview shows no progress and writes errors to stderr.
-void begin_phase(const char *) {}
+void begin_phase(const char*) {}
 void show_progress(std::uint32_t, std::uint32_t) {}
 void end_phase() {}
 EngineResult poll_abort() { return 0; }
 int is_verbose() { return 0; }
-void print_message(const char *) {}
-void show_error(const char *text) {
+void print_message(const char*) {}
+void show_error(const char* text) {
   error_text_append_line(text);
   std::fputs(error_text_take().c_str(), stderr);
 }
 
 namespace {
 
-constexpr const char *kUsage =
+constexpr const char* kUsage =
     "usage: duvview [--422] IN.duv OUT.y4m\n"
     "       duvview [--422] --frame N IN.duv OUT.png\n"
     "Decodes a DUV file: every frame into a YUV4MPEG2 stream, or frame N\n"
@@ -48,8 +48,8 @@ struct Settings {
   std::vector<std::string> files;
 };
 
-bool parse_number(const char *text, std::uint32_t *value) {
-  char *end = nullptr;
+bool parse_number(const char* text, std::uint32_t* value) {
+  char* end = nullptr;
   unsigned long v = std::strtoul(text, &end, 10);
   if (*text < '0' || *text > '9' || *end != '\0' || v > 0xFFFFFFFFul)
     return false;
@@ -58,7 +58,7 @@ bool parse_number(const char *text, std::uint32_t *value) {
 }
 
 // The settings, or an error text for the user.
-bool parse_arguments(int argc, char **argv, Settings &s, std::string &error) {
+bool parse_arguments(int argc, char** argv, Settings& s, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -88,7 +88,7 @@ bool parse_arguments(int argc, char **argv, Settings &s, std::string &error) {
 
 // Each failure is reported on the file it concerns: decoding on the input,
 // writing on the output.
-EngineResult write_y4m(DuvDecoder *decoder, EngineFile *out, const Settings &s) {
+EngineResult write_y4m(DuvDecoder* decoder, EngineFile* out, const Settings& s) {
   EngineResult r = y4m_write_header(out, decoder->width, decoder->height, decoder->chroma_422);
   DuvPicture picture{};
   while (r >= 0) {
@@ -105,7 +105,7 @@ EngineResult write_y4m(DuvDecoder *decoder, EngineFile *out, const Settings &s) 
   return r;
 }
 
-EngineResult write_png(DuvDecoder *decoder, EngineFile *out, const Settings &s) {
+EngineResult write_png(DuvDecoder* decoder, EngineFile* out, const Settings& s) {
   if (s.frame >= decoder->frame_count) {
     std::string text = "frame " + std::to_string(s.frame) + " does not exist: the file holds " +
                        std::to_string(decoder->frame_count) + " frames";
@@ -127,8 +127,8 @@ EngineResult write_png(DuvDecoder *decoder, EngineFile *out, const Settings &s) 
   return r;
 }
 
-int run(const Settings &s) {
-  DuvDecoder *d = nullptr;
+int run(const Settings& s) {
+  DuvDecoder* d = nullptr;
   EngineResult r = duv_decoder_open(s.files[0].c_str(), s.chroma_422, &d);
   DuvDecoderPtr decoder(d);
   if (r < 0) {
@@ -137,7 +137,7 @@ int run(const Settings &s) {
   }
   std::printf("%s: %u frames, %ux%u\n", s.files[0].c_str(), d->frame_count, d->width, d->height);
   std::fflush(stdout);
-  EngineFile *f = nullptr;
+  EngineFile* f = nullptr;
   r = open_write(s.files[1].c_str(), 1, &f);
   EngineFilePtr out(f);
   if (r < 0) {
@@ -150,7 +150,7 @@ int run(const Settings &s) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   Settings settings;
   std::string error;
   if (!parse_arguments(argc, argv, settings, error)) {
@@ -163,7 +163,7 @@ int main(int argc, char **argv) {
   }
   try {
     return run(settings);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     std::fputs("duvview: out of memory\n", stderr);
     return EXIT_FAILURE;
   }

@@ -12,12 +12,12 @@ inline std::uint8_t clamp_byte(int value) {
 
 // Where libpng's bytes go, and the first file error met.
 struct PngTarget {
-  EngineFile *file;
+  EngineFile* file;
   EngineResult result;
 };
 
 void write_bytes(png_structp png, png_bytep data, png_size_t length) {
-  auto *target = static_cast<PngTarget *>(png_get_io_ptr(png));
+  auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
   if (target->result >= 0)
     target->result = file_write_all(target->file, data, length);
 }
@@ -25,8 +25,8 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
 void flush_bytes(png_structp) {}
 
 // libpng reports failures by a long jump out of its calls.
-EngineResult write_rows(png_structp png, png_infop info, const DuvPicture &picture,
-                        std::vector<png_bytep> &rows) {
+EngineResult write_rows(png_structp png, png_infop info, const DuvPicture& picture,
+                        std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png)))
     return ERR_OPERATION_FAILED;
   png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -39,15 +39,15 @@ EngineResult write_rows(png_structp png, png_infop info, const DuvPicture &pictu
 
 } // namespace
 
-std::vector<std::uint8_t> picture_to_rgb(const DuvPicture &picture) {
+std::vector<std::uint8_t> picture_to_rgb(const DuvPicture& picture) {
   std::vector<std::uint8_t> rgb(std::size_t{picture.width} * picture.height * 3);
   std::uint32_t chroma_rows = picture.height / picture.chroma_height;
   for (std::uint32_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t *luma = picture.planes[0].data() + std::size_t{y} * picture.width;
+    const std::uint8_t* luma = picture.planes[0].data() + std::size_t{y} * picture.width;
     std::size_t chroma_row = std::size_t{y / chroma_rows} * picture.chroma_width;
-    const std::uint8_t *cb = picture.planes[1].data() + chroma_row;
-    const std::uint8_t *cr = picture.planes[2].data() + chroma_row;
-    std::uint8_t *out = rgb.data() + std::size_t{y} * picture.width * 3;
+    const std::uint8_t* cb = picture.planes[1].data() + chroma_row;
+    const std::uint8_t* cr = picture.planes[2].data() + chroma_row;
+    std::uint8_t* out = rgb.data() + std::size_t{y} * picture.width * 3;
     for (std::uint32_t x = 0; x < picture.width; ++x) {
       int c = 298 * (luma[x] - 16);
       int d = cb[x / 2] - 128;
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> picture_to_rgb(const DuvPicture &picture) {
   return rgb;
 }
 
-EngineResult png_write_picture(EngineFile *file, const DuvPicture &picture) {
+EngineResult png_write_picture(EngineFile* file, const DuvPicture& picture) {
   std::vector<std::uint8_t> rgb = picture_to_rgb(picture);
   std::vector<png_bytep> rows(picture.height);
   for (std::uint32_t y = 0; y < picture.height; ++y)

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-EngineResult y4m_write_header(EngineFile *file, std::uint32_t width, std::uint32_t height,
+EngineResult y4m_write_header(EngineFile* file, std::uint32_t width, std::uint32_t height,
                               int chroma_422) {
   char header[96];
   int n = std::snprintf(header, sizeof header, "YUV4MPEG2 W%u H%u F25:1 A1:1 C%s\n", width, height,
@@ -10,7 +10,7 @@ EngineResult y4m_write_header(EngineFile *file, std::uint32_t width, std::uint32
   return file_write_all(file, header, static_cast<std::size_t>(n));
 }
 
-EngineResult y4m_write_frame(EngineFile *file, const DuvPicture &picture) {
+EngineResult y4m_write_frame(EngineFile* file, const DuvPicture& picture) {
   EngineResult r = file_write_all(file, "FRAME\n", 6);
   const std::size_t sizes[3] = {std::size_t{picture.width} * picture.height,
                                 std::size_t{picture.chroma_width} * picture.chroma_height,

@@ -13,7 +13,7 @@
 #include "engine/temp_file.h"
 
 struct AdpcmBlockStream {
-  void *user;
+  void* user;
   BlockSink sink;
   int starting;
   int pending;
@@ -31,15 +31,15 @@ constexpr int kLomencStartMode = 1;
 // begin_phase now, end_phase on every way out.
 class Phase {
 public:
-  explicit Phase(const char *caption) { begin_phase(caption); }
+  explicit Phase(const char* caption) { begin_phase(caption); }
   ~Phase() { end_phase(); }
-  Phase(const Phase &) = delete;
-  Phase &operator=(const Phase &) = delete;
+  Phase(const Phase&) = delete;
+  Phase& operator=(const Phase&) = delete;
 };
 
 // After one unit of work went out (with result r): adds its input bytes to
 // done, shows progress and polls for an abort. The first failure wins.
-EngineResult unit_done(EngineResult r, std::uint32_t &done, std::size_t bytes,
+EngineResult unit_done(EngineResult r, std::uint32_t& done, std::size_t bytes,
                        std::uint32_t total) {
   if (r < 0)
     return r;
@@ -48,7 +48,7 @@ EngineResult unit_done(EngineResult r, std::uint32_t &done, std::size_t bytes,
   return poll_abort();
 }
 
-std::size_t channel_count(const AdsEncoder &encoder) { return encoder.sample.stereo ? 2 : 1; }
+std::size_t channel_count(const AdsEncoder& encoder) { return encoder.sample.stereo ? 2 : 1; }
 
 constexpr std::size_t kWriteBehindBytes = 64 * 1024;
 
@@ -56,12 +56,12 @@ constexpr std::size_t kWriteBehindBytes = 64 * 1024;
 // the bytes that reached the file.
 class WriteBuffer {
 public:
-  explicit WriteBuffer(EngineFile *file, std::uint32_t *counted = nullptr)
+  explicit WriteBuffer(EngineFile* file, std::uint32_t* counted = nullptr)
       : file_(file), counted_(counted) {}
-  WriteBuffer(const WriteBuffer &) = delete;
-  WriteBuffer &operator=(const WriteBuffer &) = delete;
+  WriteBuffer(const WriteBuffer&) = delete;
+  WriteBuffer& operator=(const WriteBuffer&) = delete;
 
-  EngineResult put(const std::uint8_t *bytes, std::size_t size) {
+  EngineResult put(const std::uint8_t* bytes, std::size_t size) {
     return guard_allocation([&]() -> EngineResult {
       held_.insert(held_.end(), bytes, bytes + size);
       return held_.size() >= kWriteBehindBytes ? flush() : 0;
@@ -81,26 +81,26 @@ public:
   }
 
   // The sink of a block stream writing into a buffer.
-  static EngineResult put_block(void *user, const std::uint8_t *block, std::size_t size) {
-    return static_cast<WriteBuffer *>(user)->put(block, size);
+  static EngineResult put_block(void* user, const std::uint8_t* block, std::size_t size) {
+    return static_cast<WriteBuffer*>(user)->put(block, size);
   }
 
 private:
-  EngineFile *file_;
-  std::uint32_t *counted_;
+  EngineFile* file_;
+  std::uint32_t* counted_;
   std::vector<std::uint8_t> held_;
 };
 
 // Writes what the buffer still holds, also after a failure or an abort, so
 // the body keeps every unit made; the first failure is the result.
-EngineResult flush_after(WriteBuffer &out, EngineResult result) {
+EngineResult flush_after(WriteBuffer& out, EngineResult result) {
   const EngineResult flushed = out.flush();
   return result < 0 ? result : flushed;
 }
 
 // One unit per read: the input's samples for interleave size bytes of every
 // channel, made signed 16-bit little endian and split by channel.
-EngineResult run_pcm(AdsEncoder *encoder) {
+EngineResult run_pcm(AdsEncoder* encoder) {
   const std::size_t channels = channel_count(*encoder);
   const std::size_t interleave = encoder->interleave_size;
   const std::size_t unit = channels * interleave;
@@ -113,7 +113,7 @@ EngineResult run_pcm(AdsEncoder *encoder) {
         std::vector<std::uint8_t> narrow(eight_bit ? read_size : 0);
         std::vector<std::uint8_t> samples(unit);
         std::vector<std::uint8_t> split(channels == 2 ? unit : 0);
-        std::uint8_t *read_into = eight_bit ? narrow.data() : samples.data();
+        std::uint8_t* read_into = eight_bit ? narrow.data() : samples.data();
         std::uint32_t total = 0;
         for (;;) {
           std::size_t got = 0;
@@ -129,7 +129,7 @@ EngineResult run_pcm(AdsEncoder *encoder) {
             std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0);
             normalize_16bit_samples(encoder->sample, samples.data(), got / 2);
           }
-          const std::uint8_t *unit_bytes = samples.data();
+          const std::uint8_t* unit_bytes = samples.data();
           if (channels == 2) {
             split_stereo_chunk(samples.data(), split.data(), interleave);
             unit_bytes = split.data();
@@ -142,8 +142,8 @@ EngineResult run_pcm(AdsEncoder *encoder) {
 }
 
 // Channel c of count frames as signed 16-bit samples.
-void pick_channel(const PcmSampleFormat &format, const std::uint8_t *frames, std::size_t count,
-                  std::size_t channels, std::size_t c, std::int16_t *out) {
+void pick_channel(const PcmSampleFormat& format, const std::uint8_t* frames, std::size_t count,
+                  std::size_t channels, std::size_t c, std::int16_t* out) {
   std::uint8_t picked[2 * kBlockSamples];
   if (format.eight_bit) {
     std::uint8_t narrow[kBlockSamples];
@@ -161,7 +161,7 @@ void pick_channel(const PcmSampleFormat &format, const std::uint8_t *frames, std
 }
 
 // Reads the whole input and writes channel c's block stream into temp.
-EngineResult encode_channel(AdsEncoder *encoder, std::size_t c, TempFile &temp) {
+EngineResult encode_channel(AdsEncoder* encoder, std::size_t c, TempFile& temp) {
   EngineResult r = temp.create();
   if (r == 0)
     r = ads_encoder_rewind_input(encoder);
@@ -170,7 +170,7 @@ EngineResult encode_channel(AdsEncoder *encoder, std::size_t c, TempFile &temp) 
   WriteBuffer blocks(temp.file());
   const AdpcmBlockStreamParams params{sizeof(AdpcmBlockStreamParams), &blocks,
                                       WriteBuffer::put_block};
-  AdpcmBlockStream *created = nullptr;
+  AdpcmBlockStream* created = nullptr;
   r = adpcm_block_stream_create(&params, &created);
   if (r < 0)
     return r;
@@ -201,7 +201,7 @@ EngineResult encode_channel(AdsEncoder *encoder, std::size_t c, TempFile &temp) 
 }
 
 // Lays the channels' block streams side by side, interleave size bytes each per unit.
-EngineResult interleave_channels(AdsEncoder *encoder, std::array<TempFile, 2> &temps) {
+EngineResult interleave_channels(AdsEncoder* encoder, std::array<TempFile, 2>& temps) {
   const std::size_t channels = channel_count(*encoder);
   const std::size_t interleave = encoder->interleave_size;
   std::int64_t length = 0;
@@ -238,7 +238,7 @@ EngineResult interleave_channels(AdsEncoder *encoder, std::array<TempFile, 2> &t
 
 // One pass over the input per channel, each into its own temporary file,
 // which is closed and removed on every way out.
-EngineResult run_adpcm(AdsEncoder *encoder) {
+EngineResult run_adpcm(AdsEncoder* encoder) {
   std::array<TempFile, 2> temps;
   for (std::size_t c = 0; c < channel_count(*encoder); ++c) {
     EngineResult r = encode_channel(encoder, c, temps[c]);
@@ -249,7 +249,7 @@ EngineResult run_adpcm(AdsEncoder *encoder) {
 }
 
 // Frees the job and closes its files without touching the header.
-void destroy_job(AdsEncoder *encoder) {
+void destroy_job(AdsEncoder* encoder) {
   audio_source_close(encoder->input);
   if (encoder->writer != nullptr)
     file_close(encoder->writer->file);
@@ -257,7 +257,7 @@ void destroy_job(AdsEncoder *encoder) {
   record_free(encoder);
 }
 
-EngineResult write_header(AdsWriter *writer) {
+EngineResult write_header(AdsWriter* writer) {
   std::uint8_t bytes[kAdsHeaderSize];
   ads_header_write(writer->header, bytes);
   EngineResult r = file_seek(writer->file, 0, SeekOrigin::start);
@@ -265,15 +265,15 @@ EngineResult write_header(AdsWriter *writer) {
 }
 
 // Opens the input of a job; the source stays with the job even when its header is refused.
-EngineResult open_input(AdsEncoder *encoder, const char *path, AudioInputKind kind) {
+EngineResult open_input(AdsEncoder* encoder, const char* path, AudioInputKind kind) {
   encoder->input_kind = kind;
   return audio_source_open(path, &encoder->input);
 }
 
-using HeaderReader = EngineResult (*)(AudioSource *source, PcmFormatRecord *record);
+using HeaderReader = EngineResult (*)(AudioSource* source, PcmFormatRecord* record);
 
 // Opens a WAV or AIFF input and takes the sample description from its header.
-EngineResult attach_sound_file(AdsEncoder *encoder, const char *path, AudioInputKind kind,
+EngineResult attach_sound_file(AdsEncoder* encoder, const char* path, AudioInputKind kind,
                                HeaderReader read_header) {
   EngineResult r = open_input(encoder, path, kind);
   PcmFormatRecord format{};
@@ -281,7 +281,7 @@ EngineResult attach_sound_file(AdsEncoder *encoder, const char *path, AudioInput
     r = read_header(encoder->input, &format);
   if (r < 0)
     return r;
-  PcmSampleFormat &sample = encoder->sample;
+  PcmSampleFormat& sample = encoder->sample;
   sample.eight_bit = format.bits_per_sample == 8;
   sample.big_endian = kind == AudioInputKind::Aiff;
   sample.stereo = format.channels == 2;
@@ -292,23 +292,23 @@ EngineResult attach_sound_file(AdsEncoder *encoder, const char *path, AudioInput
   return 0;
 }
 
-EngineResult encode_block(AdpcmBlockStream *stream, const std::int16_t *block, int last) {
+EngineResult encode_block(AdpcmBlockStream* stream, const std::int16_t* block, int last) {
   std::uint8_t out[kBlockBytes];
   lomenc_encode_block(block, out, last);
   return stream->sink(stream->user, out, sizeof out);
 }
 
-EngineResult encode_pending(AdpcmBlockStream *stream, int last) {
+EngineResult encode_pending(AdpcmBlockStream* stream, int last) {
   stream->pending = 0;
   return encode_block(stream, stream->block, last);
 }
 
 } // namespace
 
-EngineResult ads_encoder_create(const char *output_path, int overwrite, int adpcm,
-                                AdsEncoder **encoder) {
+EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpcm,
+                                AdsEncoder** encoder) {
   *encoder = nullptr;
-  AdsEncoder *job = record_new<AdsEncoder>();
+  AdsEncoder* job = record_new<AdsEncoder>();
   if (job == nullptr)
     return ERR_OUT_OF_MEMORY;
   job->adpcm = adpcm;
@@ -332,15 +332,15 @@ EngineResult ads_encoder_create(const char *output_path, int overwrite, int adpc
   return 0;
 }
 
-EngineResult ads_encoder_attach_wave(AdsEncoder *encoder, const char *path) {
+EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path) {
   return attach_sound_file(encoder, path, AudioInputKind::Wave, wave_read_header);
 }
 
-EngineResult ads_encoder_attach_aiff(AdsEncoder *encoder, const char *path) {
+EngineResult ads_encoder_attach_aiff(AdsEncoder* encoder, const char* path) {
   return attach_sound_file(encoder, path, AudioInputKind::Aiff, aiff_read_header);
 }
 
-EngineResult ads_encoder_attach_raw(AdsEncoder *encoder, const char *path) {
+EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path) {
   EngineResult r = open_input(encoder, path, AudioInputKind::Raw);
   if (r == 0)
     r = raw_read_header(encoder->input);
@@ -349,21 +349,21 @@ EngineResult ads_encoder_attach_raw(AdsEncoder *encoder, const char *path) {
   return r;
 }
 
-EngineResult ads_encoder_read_input(AdsEncoder *encoder, void *buffer, std::size_t count,
-                                    std::size_t *got) {
+EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
+                                    std::size_t* got) {
   return audio_source_read(encoder->input, buffer, count, got);
 }
 
-EngineResult ads_encoder_rewind_input(AdsEncoder *encoder) {
+EngineResult ads_encoder_rewind_input(AdsEncoder* encoder) {
   return audio_source_rewind(encoder->input);
 }
 
-EngineResult ads_encoder_run(AdsEncoder *encoder) {
+EngineResult ads_encoder_run(AdsEncoder* encoder) {
   if (encoder->writer == nullptr || encoder->input == nullptr || encoder->interleave_size == 0 ||
       encoder->sample.sample_rate == 0 || encoder->input_size == 0)
     return ERR_INVALID_PARAMETER;
   const EngineResult r = encoder->adpcm ? run_adpcm(encoder) : run_pcm(encoder);
-  AdsHeader &header = encoder->writer->header;
+  AdsHeader& header = encoder->writer->header;
   header.format = encoder->adpcm ? ADS_FORMAT_ADPCM : ADS_FORMAT_PCM;
   header.sampling_rate = encoder->sample.sample_rate;
   header.channels = static_cast<std::uint32_t>(channel_count(*encoder));
@@ -373,7 +373,7 @@ EngineResult ads_encoder_run(AdsEncoder *encoder) {
   return r;
 }
 
-EngineResult ads_encoder_release(AdsEncoder *encoder) {
+EngineResult ads_encoder_release(AdsEncoder* encoder) {
   if (encoder == nullptr)
     return 0;
   EngineResult r = write_header(encoder->writer);
@@ -383,13 +383,13 @@ EngineResult ads_encoder_release(AdsEncoder *encoder) {
   return r < 0 ? r : closed;
 }
 
-EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams *params,
-                                       AdpcmBlockStream **stream) {
+EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams* params,
+                                       AdpcmBlockStream** stream) {
   *stream = nullptr;
   if (params == nullptr || params->size != sizeof(AdpcmBlockStreamParams) ||
       params->sink == nullptr)
     return ERR_INVALID_PARAMETER;
-  AdpcmBlockStream *created = record_new<AdpcmBlockStream>();
+  AdpcmBlockStream* created = record_new<AdpcmBlockStream>();
   if (created == nullptr)
     return ERR_OUT_OF_MEMORY;
   created->user = params->user;
@@ -399,7 +399,7 @@ EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams *params,
   return 0;
 }
 
-EngineResult adpcm_block_stream_put(AdpcmBlockStream *stream, const std::int16_t *samples,
+EngineResult adpcm_block_stream_put(AdpcmBlockStream* stream, const std::int16_t* samples,
                                     std::size_t count) {
   EngineResult r = 0;
   if (stream->starting) {
@@ -432,7 +432,7 @@ EngineResult adpcm_block_stream_put(AdpcmBlockStream *stream, const std::int16_t
   return r;
 }
 
-EngineResult adpcm_block_stream_finish(AdpcmBlockStream *stream) {
+EngineResult adpcm_block_stream_finish(AdpcmBlockStream* stream) {
   EngineResult r = 0;
   if (stream->pending)
     r = encode_pending(stream, stream->staged == 0 ? 1 : 0);
@@ -449,4 +449,4 @@ EngineResult adpcm_block_stream_finish(AdpcmBlockStream *stream) {
   return stream->sink(stream->user, closing, sizeof closing);
 }
 
-void adpcm_block_stream_free(AdpcmBlockStream *stream) { record_free(stream); }
+void adpcm_block_stream_free(AdpcmBlockStream* stream) { record_free(stream); }

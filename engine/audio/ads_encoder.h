@@ -15,14 +15,14 @@
 
 // The ADS file being written; the header fields are filled when the job has run.
 struct AdsWriter {
-  EngineFile *file;
+  EngineFile* file;
   AdsHeader header; // body_size counts the body bytes written so far
 };
 
 struct AdsEncoder {
-  AdsWriter *writer;
+  AdsWriter* writer;
   AudioInputKind input_kind;
-  AudioSource *input; // the attached input (the whole file for raw input)
+  AudioSource* input; // the attached input (the whole file for raw input)
   int adpcm;          // ADPCM body, else 16-bit PCM
   PcmSampleFormat sample;
   std::uint32_t interleave_size; // bytes per channel per unit
@@ -38,40 +38,40 @@ inline constexpr std::uint32_t kAdsPcmInterleave = 512;
 // zero bytes where the header goes. Defaults: 16-bit little-endian signed
 // stereo, rate 0, interleave 32 (ADPCM) or 512 (PCM), no loop addresses.
 // On failure no job is returned.
-EngineResult ads_encoder_create(const char *output_path, int overwrite, int adpcm,
-                                AdsEncoder **encoder);
+EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpcm,
+                                AdsEncoder** encoder);
 
 // Open the input and fill the sample description from its header (WAV:
 // 8-bit data is unsigned; AIFF: big endian, signed; raw: the defaults, the
 // whole file as data). Whatever they opened stays with the job, also on failure.
-EngineResult ads_encoder_attach_wave(AdsEncoder *encoder, const char *path);
-EngineResult ads_encoder_attach_aiff(AdsEncoder *encoder, const char *path);
-EngineResult ads_encoder_attach_raw(AdsEncoder *encoder, const char *path);
+EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path);
+EngineResult ads_encoder_attach_aiff(AdsEncoder* encoder, const char* path);
+EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path);
 
 // Up to count bytes of the input's sample data; RESULT_END_OF_FILE when none came.
-EngineResult ads_encoder_read_input(AdsEncoder *encoder, void *buffer, std::size_t count,
-                                    std::size_t *got);
+EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
+                                    std::size_t* got);
 // Back to the first sample of the input.
-EngineResult ads_encoder_rewind_input(AdsEncoder *encoder);
+EngineResult ads_encoder_rewind_input(AdsEncoder* encoder);
 
 // Encodes the whole input into the body. ERR_INVALID_PARAMETER at once
 // (header fields left zero) without input or with a sample rate, interleave
 // size or input size of 0; otherwise the header fields are set whatever the
 // body's outcome. ADPCM runs one pass per channel into a temporary file
 // (removed on every way out), then interleaves.
-EngineResult ads_encoder_run(AdsEncoder *encoder);
+EngineResult ads_encoder_run(AdsEncoder* encoder);
 
 // Closes the input, writes the header from the writer's fields, closes the
 // output and frees the job, whatever happened before; null is allowed.
 // Returns the first failure of completing the header.
-EngineResult ads_encoder_release(AdsEncoder *encoder);
+EngineResult ads_encoder_release(AdsEncoder* encoder);
 
 // Receives each finished 16-byte block of a channel.
-using BlockSink = EngineResult (*)(void *user, const std::uint8_t *block, std::size_t size);
+using BlockSink = EngineResult (*)(void* user, const std::uint8_t* block, std::size_t size);
 
 struct AdpcmBlockStreamParams {
   std::uint32_t size; // sizeof(AdpcmBlockStreamParams)
-  void *user;
+  void* user;
   BlockSink sink;
 };
 
@@ -82,12 +82,12 @@ struct AdpcmBlockStreamParams {
 struct AdpcmBlockStream;
 
 // ERR_INVALID_PARAMETER for a wrong size or a missing sink; ERR_OUT_OF_MEMORY.
-EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams *params,
-                                       AdpcmBlockStream **stream);
+EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams* params,
+                                       AdpcmBlockStream** stream);
 // Feeds count samples; the first negative result of the sink stops it.
-EngineResult adpcm_block_stream_put(AdpcmBlockStream *stream, const std::int16_t *samples,
+EngineResult adpcm_block_stream_put(AdpcmBlockStream* stream, const std::int16_t* samples,
                                     std::size_t count);
 // Encodes the held and staged samples and hands on the closing block.
-EngineResult adpcm_block_stream_finish(AdpcmBlockStream *stream);
+EngineResult adpcm_block_stream_finish(AdpcmBlockStream* stream);
 // Null is allowed.
-void adpcm_block_stream_free(AdpcmBlockStream *stream);
+void adpcm_block_stream_free(AdpcmBlockStream* stream);

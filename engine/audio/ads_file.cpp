@@ -11,18 +11,18 @@ constexpr char kBodyChunkId[4] = {'K', 'W', 'b', 'd'};
 constexpr std::size_t kHeaderChunkBytes = 32; // "KWhd", size and six fields
 constexpr std::size_t kBodyHeadBytes = 8;     // "KWbd" and the body size
 
-void put_u32(std::uint8_t *out, std::uint32_t value) {
+void put_u32(std::uint8_t* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint32_t get_u32(const std::uint8_t *in) {
+std::uint32_t get_u32(const std::uint8_t* in) {
   return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
          static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
 }
 
 // Reads size bytes and checks that they start with id.
-EngineResult read_chunk(EngineFile *file, std::uint8_t *bytes, std::size_t size, const char *id) {
+EngineResult read_chunk(EngineFile* file, std::uint8_t* bytes, std::size_t size, const char* id) {
   std::size_t got = 0;
   EngineResult r = file_read_full(file, bytes, size, &got);
   if (r < 0)
@@ -30,7 +30,7 @@ EngineResult read_chunk(EngineFile *file, std::uint8_t *bytes, std::size_t size,
   return (got == size && std::memcmp(bytes, id, 4) == 0) ? 0 : ERR_INVALID_HEK_FILE;
 }
 
-EngineResult read_fields(EngineFile *file, AdsHeader *header) {
+EngineResult read_fields(EngineFile* file, AdsHeader* header) {
   std::uint8_t bytes[kAdsHeaderSize];
   EngineResult r = read_chunk(file, bytes, kHeaderChunkBytes, kHeaderChunkId);
   if (r == 0)
@@ -49,7 +49,7 @@ EngineResult read_fields(EngineFile *file, AdsHeader *header) {
 
 } // namespace
 
-void ads_header_write(const AdsHeader &header, std::uint8_t out[kAdsHeaderSize]) {
+void ads_header_write(const AdsHeader& header, std::uint8_t out[kAdsHeaderSize]) {
   std::memcpy(out, kHeaderChunkId, 4);
   put_u32(out + 4, kAdsHeaderChunkSize);
   put_u32(out + 8, header.format);
@@ -62,7 +62,7 @@ void ads_header_write(const AdsHeader &header, std::uint8_t out[kAdsHeaderSize])
   put_u32(out + 36, header.body_size);
 }
 
-EngineResult ads_read_header(const char *path, AdsFileInfo **info) {
+EngineResult ads_read_header(const char* path, AdsFileInfo** info) {
   *info = nullptr;
   RecordPtr<AdsFileInfo, ads_file_info_release> record(record_new<AdsFileInfo>());
   if (!record)
@@ -77,14 +77,14 @@ EngineResult ads_read_header(const char *path, AdsFileInfo **info) {
   return 0;
 }
 
-void ads_file_info_release(AdsFileInfo *info) {
+void ads_file_info_release(AdsFileInfo* info) {
   if (info == nullptr)
     return;
   file_close(info->file);
   record_free(info);
 }
 
-std::uint32_t ads_byte_rate(const AdsHeader *header) {
+std::uint32_t ads_byte_rate(const AdsHeader* header) {
   std::uint32_t frames = header->channels * header->sampling_rate;
   if (header->format == ADS_FORMAT_ADPCM)
     return frames * 32 / 56;

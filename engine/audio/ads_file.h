@@ -33,19 +33,19 @@ struct AdsHeader {
 
 // The header of an open ADS file; file is positioned at offset 0.
 struct AdsFileInfo : AdsHeader {
-  EngineFile *file;
+  EngineFile* file;
 };
 
 // Lays out the 40 header bytes: "KWhd", 24, the six fields, "KWbd", body size.
-void ads_header_write(const AdsHeader &header, std::uint8_t out[kAdsHeaderSize]);
+void ads_header_write(const AdsHeader& header, std::uint8_t out[kAdsHeaderSize]);
 
 // Opens an existing ADS file and reads its header. Only the two chunk
 // identifiers are checked; a file too short to hold them is no ADS file
 // either (ERR_INVALID_HEK_FILE). On failure the file is closed and *info is null.
-EngineResult ads_read_header(const char *path, AdsFileInfo **info);
+EngineResult ads_read_header(const char* path, AdsFileInfo** info);
 // Closes the file of the record and frees it; null is allowed.
-void ads_file_info_release(AdsFileInfo *info);
+void ads_file_info_release(AdsFileInfo* info);
 
 // Bytes per second of the body: channels x rate x 2 for PCM formats,
 // (channels x rate x 32) / 56 for ADPCM, in wrapping unsigned 32-bit arithmetic.
-std::uint32_t ads_byte_rate(const AdsHeader *header);
+std::uint32_t ads_byte_rate(const AdsHeader* header);

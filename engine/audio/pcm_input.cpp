@@ -16,7 +16,7 @@ constexpr std::size_t kWaveFormatBytes = 16;
 constexpr std::size_t kAiffCommBytes = 18;
 constexpr std::size_t kSsndHeadBytes = 8; // offset, block size
 
-std::uint32_t get_u32(const std::uint8_t *in, ByteOrder order) {
+std::uint32_t get_u32(const std::uint8_t* in, ByteOrder order) {
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
     const int at = order == ByteOrder::little ? 3 - i : i;
@@ -25,7 +25,7 @@ std::uint32_t get_u32(const std::uint8_t *in, ByteOrder order) {
   return value;
 }
 
-std::uint16_t get_u16(const std::uint8_t *in, ByteOrder order) {
+std::uint16_t get_u16(const std::uint8_t* in, ByteOrder order) {
   return order == ByteOrder::little ? static_cast<std::uint16_t>(in[0] | in[1] << 8)
                                     : static_cast<std::uint16_t>(in[0] << 8 | in[1]);
 }
@@ -36,8 +36,8 @@ struct ChunkHeader {
 };
 
 // Reads one chunk header; *got is the number of bytes that came (missing ones read as zero).
-EngineResult read_chunk_header(EngineFile *file, ByteOrder order, ChunkHeader *chunk,
-                               std::size_t *got) {
+EngineResult read_chunk_header(EngineFile* file, ByteOrder order, ChunkHeader* chunk,
+                               std::size_t* got) {
   std::uint8_t bytes[kChunkHeaderBytes] = {};
   EngineResult r = file_read_full(file, bytes, sizeof bytes, got);
   std::memcpy(chunk->id, bytes, 4);
@@ -46,7 +46,7 @@ EngineResult read_chunk_header(EngineFile *file, ByteOrder order, ChunkHeader *c
 }
 
 // Checks the 12-byte form header: form identifier at 0, form type at 8.
-EngineResult read_form_header(EngineFile *file, const char *form, const char *type,
+EngineResult read_form_header(EngineFile* file, const char* form, const char* type,
                               EngineResult refusal) {
   std::uint8_t bytes[kFormHeaderBytes] = {};
   std::size_t got = 0;
@@ -61,7 +61,7 @@ EngineResult read_form_header(EngineFile *file, const char *form, const char *ty
 
 // Reads chunk headers, skipping each chunk (and its pad byte when the size
 // is odd), until one named id; *chunk is that header.
-EngineResult find_chunk(EngineFile *file, ByteOrder order, const char *id, ChunkHeader *chunk) {
+EngineResult find_chunk(EngineFile* file, ByteOrder order, const char* id, ChunkHeader* chunk) {
   for (;;) {
     std::size_t got = 0;
     EngineResult r = read_chunk_header(file, order, chunk, &got);
@@ -78,7 +78,7 @@ EngineResult find_chunk(EngineFile *file, ByteOrder order, const char *id, Chunk
   }
 }
 
-void set_window(AudioSource *source, std::uint32_t data_size, std::uint32_t data_start) {
+void set_window(AudioSource* source, std::uint32_t data_size, std::uint32_t data_start) {
   source->data_size = data_size;
   source->data_start = data_start;
   source->position = 0;
@@ -86,7 +86,7 @@ void set_window(AudioSource *source, std::uint32_t data_size, std::uint32_t data
 }
 
 // Sets the window to start at the current file position.
-EngineResult start_window(AudioSource *source, std::uint32_t data_size) {
+EngineResult start_window(AudioSource* source, std::uint32_t data_size) {
   std::int64_t at = 0;
   EngineResult r = file_tell(source->file, &at);
   if (r < 0)
@@ -103,10 +103,10 @@ std::uint16_t swap_bytes(std::uint16_t value) {
 
 } // namespace
 
-EngineResult read_ahead_take(ReadAhead &ahead, EngineFile *file, void *buffer, std::size_t count,
-                             std::size_t limit, std::size_t *got) {
+EngineResult read_ahead_take(ReadAhead& ahead, EngineFile* file, void* buffer, std::size_t count,
+                             std::size_t limit, std::size_t* got) {
   *got = 0;
-  auto *out = static_cast<std::uint8_t *>(buffer);
+  auto* out = static_cast<std::uint8_t*>(buffer);
   while (*got < count) {
     if (ahead.next == ahead.end) {
       const std::size_t wanted = std::min(kReadAheadBytes, limit - *got);
@@ -132,9 +132,9 @@ EngineResult read_ahead_take(ReadAhead &ahead, EngineFile *file, void *buffer, s
   return *got == 0 ? RESULT_END_OF_FILE : 0;
 }
 
-EngineResult audio_source_open(const char *path, AudioSource **source) {
+EngineResult audio_source_open(const char* path, AudioSource** source) {
   *source = nullptr;
-  AudioSource *record = record_new<AudioSource>();
+  AudioSource* record = record_new<AudioSource>();
   if (record == nullptr)
     return ERR_OUT_OF_MEMORY;
   EngineResult r = open_read(path, &record->file);
@@ -146,7 +146,7 @@ EngineResult audio_source_open(const char *path, AudioSource **source) {
   return 0;
 }
 
-EngineResult audio_source_close(AudioSource *source) {
+EngineResult audio_source_close(AudioSource* source) {
   if (source == nullptr)
     return 0;
   file_close(source->file);
@@ -154,7 +154,7 @@ EngineResult audio_source_close(AudioSource *source) {
   return 0;
 }
 
-EngineResult wave_read_header(AudioSource *source, PcmFormatRecord *record) {
+EngineResult wave_read_header(AudioSource* source, PcmFormatRecord* record) {
   EngineResult r = read_form_header(source->file, "RIFF", "WAVE", ERR_INVALID_WAVE_FILE);
   if (r < 0)
     return r;
@@ -199,7 +199,7 @@ std::uint32_t rate_from_double(double value) {
   return static_cast<std::uint32_t>(std::max(value, 0.0));
 }
 
-EngineResult aiff_read_header(AudioSource *source, PcmFormatRecord *record) {
+EngineResult aiff_read_header(AudioSource* source, PcmFormatRecord* record) {
   EngineResult r = read_form_header(source->file, "FORM", "AIFF", ERR_INVALID_AIFF_FILE);
   if (r < 0)
     return r;
@@ -236,7 +236,7 @@ EngineResult aiff_read_header(AudioSource *source, PcmFormatRecord *record) {
   return start_window(source, chunk.size - offset - static_cast<std::uint32_t>(kSsndHeadBytes));
 }
 
-EngineResult raw_read_header(AudioSource *source) {
+EngineResult raw_read_header(AudioSource* source) {
   std::int64_t length = 0;
   EngineResult r = file_seek(source->file, 0, SeekOrigin::end);
   if (r == 0)
@@ -249,8 +249,8 @@ EngineResult raw_read_header(AudioSource *source) {
   return 0;
 }
 
-EngineResult audio_source_read(AudioSource *source, void *buffer, std::size_t count,
-                               std::size_t *got) {
+EngineResult audio_source_read(AudioSource* source, void* buffer, std::size_t count,
+                               std::size_t* got) {
   const std::size_t remaining = source->data_size - source->position;
   EngineResult r = read_ahead_take(source->ahead, source->file, buffer, std::min(count, remaining),
                                    remaining, got);
@@ -258,20 +258,20 @@ EngineResult audio_source_read(AudioSource *source, void *buffer, std::size_t co
   return r;
 }
 
-EngineResult audio_source_rewind(AudioSource *source) {
+EngineResult audio_source_rewind(AudioSource* source) {
   source->position = 0;
   source->ahead.forget();
   return file_seek(source->file, source->data_start, SeekOrigin::start);
 }
 
-std::uint32_t audio_source_data_size(const AudioSource *source) { return source->data_size; }
+std::uint32_t audio_source_data_size(const AudioSource* source) { return source->data_size; }
 
-void normalize_16bit_samples(const PcmSampleFormat &format, std::uint8_t *samples,
+void normalize_16bit_samples(const PcmSampleFormat& format, std::uint8_t* samples,
                              std::size_t count) {
   if (!format.big_endian && !format.unsigned_samples)
     return; // already signed little endian
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint8_t *at = samples + 2 * i;
+    std::uint8_t* at = samples + 2 * i;
     auto value = static_cast<std::uint16_t>(at[0] | at[1] << 8);
     if (format.big_endian)
       value = swap_bytes(value);
@@ -282,7 +282,7 @@ void normalize_16bit_samples(const PcmSampleFormat &format, std::uint8_t *sample
   }
 }
 
-void widen_8bit_samples(const PcmSampleFormat &format, const std::uint8_t *bytes, std::uint8_t *out,
+void widen_8bit_samples(const PcmSampleFormat& format, const std::uint8_t* bytes, std::uint8_t* out,
                         std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const int value = format.unsigned_samples ? bytes[i] - 128 : static_cast<std::int8_t>(bytes[i]);
@@ -292,7 +292,7 @@ void widen_8bit_samples(const PcmSampleFormat &format, const std::uint8_t *bytes
   }
 }
 
-void split_stereo_chunk(const std::uint8_t *frames, std::uint8_t *destination,
+void split_stereo_chunk(const std::uint8_t* frames, std::uint8_t* destination,
                         std::size_t interleave) {
   for (std::size_t k = 0; k < interleave / 2; ++k) {
     std::memcpy(destination + 2 * k, frames + 4 * k, 2);

@@ -26,12 +26,12 @@ struct ReadAhead {
 // Takes up to count bytes, reading at most limit bytes ahead of them from the
 // file: 0 when bytes came, RESULT_END_OF_FILE when none came, or a read error
 // (ERR_OUT_OF_MEMORY when the buffer cannot be had).
-EngineResult read_ahead_take(ReadAhead &ahead, EngineFile *file, void *buffer, std::size_t count,
-                             std::size_t limit, std::size_t *got);
+EngineResult read_ahead_take(ReadAhead& ahead, EngineFile* file, void* buffer, std::size_t count,
+                             std::size_t limit, std::size_t* got);
 
 // An open sound file and the window of its sample data.
 struct AudioSource {
-  EngineFile *file;
+  EngineFile* file;
   std::uint32_t data_size;  // bytes of sample data the file declares
   std::uint32_t position;   // bytes delivered since the last rewind
   std::uint32_t data_start; // file offset of the first sample byte
@@ -59,22 +59,22 @@ struct PcmSampleFormat {
 };
 
 // Creates a zeroed source and opens path. On failure *source is null.
-EngineResult audio_source_open(const char *path, AudioSource **source);
+EngineResult audio_source_open(const char* path, AudioSource** source);
 // Closes the file (if open) and frees the record; null is allowed. Returns 0.
-EngineResult audio_source_close(AudioSource *source);
+EngineResult audio_source_close(AudioSource* source);
 
 // Validates a WAV file from its first byte: "RIFF"/"WAVE", the first chunk
 // taken as a 16-byte PCM format chunk, then the chunks walked (odd sizes padded)
 // up to "data". Fills *record, the window, and leaves the file at the first sample.
 // ERR_INVALID_WAVE_FILE, ERR_INVALID_AUDIO_FORMAT, ERR_INVALID_AUDIO_FILE, file errors.
-EngineResult wave_read_header(AudioSource *source, PcmFormatRecord *record);
+EngineResult wave_read_header(AudioSource* source, PcmFormatRecord* record);
 // The same for AIFF ("FORM"/"AIFF", first chunk taken as an 18-byte "COMM",
 // sample data of "SSND" after its offset). The record is filled even when the
 // COMM chunk is then refused. ERR_INVALID_AIFF_FILE, ERR_INVALID_AUDIO_FORMAT,
 // ERR_INVALID_AUDIO_FILE, file errors.
-EngineResult aiff_read_header(AudioSource *source, PcmFormatRecord *record);
+EngineResult aiff_read_header(AudioSource* source, PcmFormatRecord* record);
 // Takes the whole file as sample data (raw PCM without header) and rewinds it.
-EngineResult raw_read_header(AudioSource *source);
+EngineResult raw_read_header(AudioSource* source);
 
 // An 80-bit IEEE extended value (10 bytes, most significant first) as a
 // double; exponent 0x7FFF gives positive infinity.
@@ -85,20 +85,20 @@ std::uint32_t rate_from_double(double value);
 
 // Reads up to count bytes of the window: 0 when bytes came,
 // RESULT_END_OF_FILE when none came (also past the declared data), or a read error.
-EngineResult audio_source_read(AudioSource *source, void *buffer, std::size_t count,
-                               std::size_t *got);
+EngineResult audio_source_read(AudioSource* source, void* buffer, std::size_t count,
+                               std::size_t* got);
 // Goes back to the first sample byte.
-EngineResult audio_source_rewind(AudioSource *source);
-std::uint32_t audio_source_data_size(const AudioSource *source);
+EngineResult audio_source_rewind(AudioSource* source);
+std::uint32_t audio_source_data_size(const AudioSource* source);
 
 // In place on count 16-bit samples: swaps big-endian bytes, then moves
 // unsigned samples to signed. The result is signed 16-bit little endian.
-void normalize_16bit_samples(const PcmSampleFormat &format, std::uint8_t *samples,
+void normalize_16bit_samples(const PcmSampleFormat& format, std::uint8_t* samples,
                              std::size_t count);
 // Widens count 8-bit samples to signed 16-bit little endian (value x 256).
-void widen_8bit_samples(const PcmSampleFormat &format, const std::uint8_t *bytes, std::uint8_t *out,
+void widen_8bit_samples(const PcmSampleFormat& format, const std::uint8_t* bytes, std::uint8_t* out,
                         std::size_t count);
 // Splits interleave / 2 stereo frames of 16-bit samples: the left samples
 // fill the first interleave bytes of destination, the right ones the next.
-void split_stereo_chunk(const std::uint8_t *frames, std::uint8_t *destination,
+void split_stereo_chunk(const std::uint8_t* frames, std::uint8_t* destination,
                         std::size_t interleave);

@@ -2,12 +2,12 @@
 
 #include "engine/video/duv_format.h"
 
-EngineResult duv_read_header(const char *path, DuvFileInfo **info) {
+EngineResult duv_read_header(const char* path, DuvFileInfo** info) {
   *info = nullptr;
   DuvFileInfoPtr made(record_new<DuvFileInfo>());
   if (made == nullptr)
     return ERR_OUT_OF_MEMORY;
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   EngineResult result = open_read(path, &file);
   made->file.reset(file);
   if (result < 0)
@@ -31,4 +31,4 @@ EngineResult duv_read_header(const char *path, DuvFileInfo **info) {
   return 0;
 }
 
-void duv_info_release(DuvFileInfo *info) { record_free(info); }
+void duv_info_release(DuvFileInfo* info) { record_free(info); }

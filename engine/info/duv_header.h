@@ -18,8 +18,8 @@ struct DuvFileInfo {
 // Opens path and reads its 16-byte header. ERR_INVALID_DUV_FILE when the file
 // does not begin with "duvm" or is too short to hold the header; else only
 // allocation and file errors. On failure the file is closed and *info null.
-EngineResult duv_read_header(const char *path, DuvFileInfo **info);
+EngineResult duv_read_header(const char* path, DuvFileInfo** info);
 // Closes the file and frees the record; null is allowed.
-void duv_info_release(DuvFileInfo *info);
+void duv_info_release(DuvFileInfo* info);
 
 using DuvFileInfoPtr = RecordPtr<DuvFileInfo, duv_info_release>;

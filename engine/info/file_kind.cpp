@@ -22,7 +22,7 @@ const Magic kMagics[] = {
 };
 
 struct KindName {
-  const char *text;
+  const char* text;
   FileKind kind;
 };
 const KindName kExtensions[] = {
@@ -37,13 +37,13 @@ const KindName kOptions[] = {
 
 template <std::size_t N, class Equal>
 FileKind find_kind(const KindName (&names)[N], std::string_view text, Equal equal) {
-  for (const KindName &name : names)
+  for (const KindName& name : names)
     if (equal(text, name.text))
       return name.kind;
   return FILE_KIND_UNKNOWN;
 }
 
-const char *const kCaptions[] = {
+const char* const kCaptions[] = {
     "",
     "check HEK streaming (ads) file",
     "check duv streaming (duv) file",
@@ -55,18 +55,18 @@ const char *const kCaptions[] = {
 
 } // namespace
 
-FileKind file_kind_of_bytes(const std::uint8_t *bytes, std::size_t size) {
+FileKind file_kind_of_bytes(const std::uint8_t* bytes, std::size_t size) {
   if (size < kMagicSize)
     return FILE_KIND_UNKNOWN;
-  for (const Magic &magic : kMagics)
+  for (const Magic& magic : kMagics)
     if (std::memcmp(bytes, magic.bytes, kMagicSize) == 0)
       return magic.kind;
   return FILE_KIND_UNKNOWN;
 }
 
-EngineResult detect_file_kind(const char *path, FileKind *kind) {
+EngineResult detect_file_kind(const char* path, FileKind* kind) {
   *kind = FILE_KIND_UNKNOWN;
-  EngineFile *opened = nullptr;
+  EngineFile* opened = nullptr;
   EngineResult result = open_read(path, &opened);
   if (result < 0)
     return result;
@@ -80,7 +80,7 @@ EngineResult detect_file_kind(const char *path, FileKind *kind) {
   return 0;
 }
 
-FileKind file_kind_of_extension(const char *path) {
+FileKind file_kind_of_extension(const char* path) {
   return find_kind(kExtensions, file_extension(path), equal_ignoring_case);
 }
 
@@ -88,6 +88,6 @@ FileKind file_kind_of_option(std::string_view option) {
   return find_kind(kOptions, option, std::equal_to<>{});
 }
 
-const char *file_kind_caption(FileKind kind) {
+const char* file_kind_caption(FileKind kind) {
   return kind < sizeof kCaptions / sizeof kCaptions[0] ? kCaptions[kind] : "";
 }

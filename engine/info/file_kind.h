@@ -21,14 +21,14 @@ enum FileKind : std::uint32_t {
 // The kind of a file by its first four bytes; FILE_KIND_UNKNOWN when they
 // match none or the file is shorter. Only a failure to open or read the file
 // is an error (*kind unknown then).
-EngineResult detect_file_kind(const char *path, FileKind *kind);
+EngineResult detect_file_kind(const char* path, FileKind* kind);
 // The kind that size leading bytes announce (fewer than four: unknown).
-FileKind file_kind_of_bytes(const std::uint8_t *bytes, std::size_t size);
+FileKind file_kind_of_bytes(const std::uint8_t* bytes, std::size_t size);
 // The kind an extension stands for, compared without regard to case: "ads",
 // "wav", "aif", "aiff", "duv", "m2v", "zms"; anything else unknown.
-FileKind file_kind_of_extension(const char *path);
+FileKind file_kind_of_extension(const char* path);
 // The kind a kind option names, compared exactly: "ads", "wave", "aiff",
 // "duv", "video", "zms"; anything else unknown.
 FileKind file_kind_of_option(std::string_view option);
 // The title of a kind's report ("check wave file", ...); "" for unknown.
-const char *file_kind_caption(FileKind kind);
+const char* file_kind_caption(FileKind kind);

@@ -8,7 +8,7 @@ namespace {
 // block_bytes bytes of one channel.
 struct AdsFormatShape {
   std::uint32_t format;
-  const char *text;
+  const char* text;
   std::uint32_t block_bytes;
   std::uint32_t block_samples;
 };
@@ -19,8 +19,8 @@ const AdsFormatShape kAdsFormats[] = {
 };
 const AdsFormatShape kUnknownAdsFormat{0, "unknown", 1, 1};
 
-const AdsFormatShape &ads_format_shape(std::uint32_t format) {
-  for (const AdsFormatShape &shape : kAdsFormats)
+const AdsFormatShape& ads_format_shape(std::uint32_t format) {
+  for (const AdsFormatShape& shape : kAdsFormats)
     if (shape.format == format)
       return shape;
   return kUnknownAdsFormat;
@@ -32,8 +32,8 @@ std::uint32_t divide_or_zero(std::uint32_t value, std::uint32_t divisor) {
 
 // "duration" and "bit rate" lines shared by the sound reports; label is the
 // line's start up to its colon.
-void append_duration_and_rate(char *text, std::size_t limit, const char *duration_label,
-                              const char *rate_label, std::uint32_t samples_per_channel,
+void append_duration_and_rate(char* text, std::size_t limit, const char* duration_label,
+                              const char* rate_label, std::uint32_t samples_per_channel,
                               std::uint32_t sampling_rate, std::uint32_t bytes_per_second) {
   std::uint32_t seconds = 0;
   std::uint32_t hundredths = 0;
@@ -45,8 +45,8 @@ void append_duration_and_rate(char *text, std::size_t limit, const char *duratio
 
 } // namespace
 
-void ads_info_report(const AdsFileInfo &info, char *text, std::size_t limit) {
-  const AdsFormatShape &shape = ads_format_shape(info.format);
+void ads_info_report(const AdsFileInfo& info, char* text, std::size_t limit) {
+  const AdsFormatShape& shape = ads_format_shape(info.format);
   const std::uint32_t samples = info.body_size / shape.block_bytes * shape.block_samples;
   const std::uint32_t unit_rate = info.sampling_rate * shape.block_bytes / shape.block_samples;
   report_append_line(text, limit, "data type             : %s\n", shape.text);
@@ -63,14 +63,14 @@ void ads_info_report(const AdsFileInfo &info, char *text, std::size_t limit) {
     report_append_line(text, limit, "loop end block addr.  : %10u\n", info.loop_end);
 }
 
-void duv_info_report(const DuvFileInfo &info, char *text, std::size_t limit) {
+void duv_info_report(const DuvFileInfo& info, char* text, std::size_t limit) {
   report_append_line(text, limit, "data size     : %10u (byte)\n", info.size);
   report_append_line(text, limit, "width         : %10u (pixel)\n", info.width);
   report_append_line(text, limit, "height        : %10u (pixel)\n", info.height);
   report_append_line(text, limit, "num of frames : %10u (frame)\n", info.frame_count);
 }
 
-void pcm_info_report(const PcmFormatRecord &record, std::uint32_t data_size, char *text,
+void pcm_info_report(const PcmFormatRecord& record, std::uint32_t data_size, char* text,
                      std::size_t limit) {
   const std::uint32_t samples_per_channel =
       divide_or_zero(divide_or_zero(data_size, record.bits_per_sample / 8u), record.channels);

@@ -14,10 +14,10 @@
 
 // Data type, rate, channels, interleave, body size, duration, bit rate and
 // the loop block addresses that are set.
-void ads_info_report(const AdsFileInfo &info, char *text, std::size_t limit);
+void ads_info_report(const AdsFileInfo& info, char* text, std::size_t limit);
 // Size field, width, height and frame count.
-void duv_info_report(const DuvFileInfo &info, char *text, std::size_t limit);
+void duv_info_report(const DuvFileInfo& info, char* text, std::size_t limit);
 // Format, sample width, rate, channels, data size, duration and byte rate of
 // a WAV or AIFF file.
-void pcm_info_report(const PcmFormatRecord &record, std::uint32_t data_size, char *text,
+void pcm_info_report(const PcmFormatRecord& record, std::uint32_t data_size, char* text,
                      std::size_t limit);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kLineBufferSize = 128;
 } // namespace
 
-void report_append_line(char *text, std::size_t limit, const char *format, ...) {
+void report_append_line(char* text, std::size_t limit, const char* format, ...) {
   char line[kLineBufferSize];
   std::va_list args;
   va_start(args, format);
@@ -32,8 +32,8 @@ std::uint32_t truncate_to_u32(double value) {
   return static_cast<std::uint32_t>(value);
 }
 
-void split_hundredths(std::uint64_t value, std::uint32_t divisor, std::uint32_t *whole,
-                      std::uint32_t *hundredths) {
+void split_hundredths(std::uint64_t value, std::uint32_t divisor, std::uint32_t* whole,
+                      std::uint32_t* hundredths) {
   *whole = 0;
   *hundredths = 0;
   if (divisor == 0)

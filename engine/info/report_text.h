@@ -13,7 +13,7 @@ inline constexpr std::size_t kReportLimit = kReportBufferSize - 1;
 // Formats one line (cut to 127 characters) and appends it to the
 // NUL-terminated text; the text never grows beyond limit characters, so the
 // buffer must hold limit + 1 bytes.
-void report_append_line(char *text, std::size_t limit, const char *format, ...)
+void report_append_line(char* text, std::size_t limit, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // A non-negative double truncated to unsigned 32 bits: 0 for anything below 1
@@ -22,5 +22,5 @@ std::uint32_t truncate_to_u32(double value);
 
 // whole = value / divisor and hundredths = (value * 100 / divisor) mod 100
 // (value below 2^56); both 0 when divisor is 0.
-void split_hundredths(std::uint64_t value, std::uint32_t divisor, std::uint32_t *whole,
-                      std::uint32_t *hundredths);
+void split_hundredths(std::uint64_t value, std::uint32_t divisor, std::uint32_t* whole,
+                      std::uint32_t* hundredths);

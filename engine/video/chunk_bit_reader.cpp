@@ -6,14 +6,14 @@
 
 namespace {
 
-std::uint64_t carry_left(const ChunkBitReader *r) { return r->carry.size() * 8 - r->carry_bit; }
+std::uint64_t carry_left(const ChunkBitReader* r) { return r->carry.size() * 8 - r->carry_bit; }
 
-std::uint64_t chunk_left(const ChunkBitReader *r) {
+std::uint64_t chunk_left(const ChunkBitReader* r) {
   return std::uint64_t{r->chunk_size} * 8 - r->chunk_bit;
 }
 
 // n bits starting at bit index `bit` of bytes (which hold at least them).
-std::uint64_t bits_at(const std::uint8_t *bytes, std::size_t size, std::uint64_t bit, int n) {
+std::uint64_t bits_at(const std::uint8_t* bytes, std::size_t size, std::uint64_t bit, int n) {
   const std::size_t first = static_cast<std::size_t>(bit >> 3);
   std::uint64_t value;
   if (first + 8 <= size) {
@@ -27,7 +27,7 @@ std::uint64_t bits_at(const std::uint8_t *bytes, std::size_t size, std::uint64_t
 }
 
 // The next n bits of carry then chunk; the caller made sure they exist.
-std::uint32_t gather(const ChunkBitReader *r, int n) {
+std::uint32_t gather(const ChunkBitReader* r, int n) {
   const std::uint64_t in_carry = carry_left(r);
   if (in_carry == 0)
     return static_cast<std::uint32_t>(bits_at(r->chunk, r->chunk_size, r->chunk_bit, n));
@@ -39,13 +39,13 @@ std::uint32_t gather(const ChunkBitReader *r, int n) {
   return static_cast<std::uint32_t>(value);
 }
 
-void advance(ChunkBitReader *r, std::uint64_t n) {
+void advance(ChunkBitReader* r, std::uint64_t n) {
   const std::uint64_t from_carry = std::min(carry_left(r), n);
   r->carry_bit += from_carry;
   r->chunk_bit += n - from_carry;
 }
 
-bool lacks(ChunkBitReader *r, int n) {
+bool lacks(ChunkBitReader* r, int n) {
   if (n < 1 || n > 32 || carry_left(r) + chunk_left(r) < static_cast<std::uint64_t>(n)) {
     chunk_reader_carry_over(r);
     return true;
@@ -55,14 +55,14 @@ bool lacks(ChunkBitReader *r, int n) {
 
 } // namespace
 
-EngineResult chunk_reader_init(ChunkBitReader *r) {
+EngineResult chunk_reader_init(ChunkBitReader* r) {
   return guard_allocation([&] {
     r->carry.reserve(kCarryInitialCapacity);
     return EngineResult{0};
   });
 }
 
-void chunk_reader_begin(ChunkBitReader *r, const std::uint8_t *bytes, std::uint32_t count) {
+void chunk_reader_begin(ChunkBitReader* r, const std::uint8_t* bytes, std::uint32_t count) {
   r->chunk = bytes;
   r->chunk_size = count;
   r->chunk_bit = 0;
@@ -70,12 +70,12 @@ void chunk_reader_begin(ChunkBitReader *r, const std::uint8_t *bytes, std::uint3
   r->result = 0;
 }
 
-void chunk_reader_fail(ChunkBitReader *r, EngineResult code) {
+void chunk_reader_fail(ChunkBitReader* r, EngineResult code) {
   if (r->result == 0)
     r->result = code;
 }
 
-void chunk_reader_carry_over(ChunkBitReader *r) {
+void chunk_reader_carry_over(ChunkBitReader* r) {
   r->peek_width = 0;
   const bool was_empty = carry_left(r) == 0;
   if (was_empty) {
@@ -105,15 +105,15 @@ void chunk_reader_carry_over(ChunkBitReader *r) {
   r->chunk_bit = std::uint64_t{r->chunk_size} * 8;
 }
 
-std::uint32_t chunk_reader_available(const ChunkBitReader *r, std::uint32_t limit) {
+std::uint32_t chunk_reader_available(const ChunkBitReader* r, std::uint32_t limit) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(carry_left(r) + chunk_left(r), limit));
 }
 
-bool chunk_reader_holds_input(const ChunkBitReader *r) { return carry_left(r) != 0; }
+bool chunk_reader_holds_input(const ChunkBitReader* r) { return carry_left(r) != 0; }
 
 namespace chunk_reader_detail {
 
-bool peek_slow(ChunkBitReader *r, int n, std::uint32_t *value) {
+bool peek_slow(ChunkBitReader* r, int n, std::uint32_t* value) {
   if (lacks(r, n))
     return false;
   r->peek_width = n;
@@ -122,9 +122,9 @@ bool peek_slow(ChunkBitReader *r, int n, std::uint32_t *value) {
   return true;
 }
 
-void advance_slow(ChunkBitReader *r, std::uint64_t n) { advance(r, n); }
+void advance_slow(ChunkBitReader* r, std::uint64_t n) { advance(r, n); }
 
-int window_slow(ChunkBitReader *r, int n, std::uint32_t *window) {
+int window_slow(ChunkBitReader* r, int n, std::uint32_t* window) {
   const int real = static_cast<int>(chunk_reader_available(r, static_cast<std::uint32_t>(n)));
   *window = real == 0 ? 0 : gather(r, real) << (32 - real);
   return real;
@@ -132,7 +132,7 @@ int window_slow(ChunkBitReader *r, int n, std::uint32_t *window) {
 
 } // namespace chunk_reader_detail
 
-ParseOutcome chunk_reader_align(ChunkBitReader *r) {
+ParseOutcome chunk_reader_align(ChunkBitReader* r) {
   const std::uint64_t bit = carry_left(r) != 0 ? r->carry_bit : r->chunk_bit;
   const int rest = static_cast<int>((8 - (bit & 7)) & 7);
   std::uint32_t ignored;
@@ -145,10 +145,10 @@ namespace {
 
 // Skips whole bytes of the chunk up to the next start code prefix, as far
 // as the chunk itself can tell (no carried bits pending, byte-aligned).
-void skip_to_prefix_in_chunk(ChunkBitReader *r) {
+void skip_to_prefix_in_chunk(ChunkBitReader* r) {
   if (chunk_reader_detail::carry_pending(r) || r->chunk_size < 3)
     return;
-  const std::uint8_t *p = r->chunk;
+  const std::uint8_t* p = r->chunk;
   std::uint64_t i = r->chunk_bit >> 3;
   const std::uint64_t last = r->chunk_size - 3; // the last place a prefix can start
   while (i <= last) {
@@ -165,7 +165,7 @@ void skip_to_prefix_in_chunk(ChunkBitReader *r) {
 
 } // namespace
 
-ParseOutcome chunk_reader_next_start_code(ChunkBitReader *r) {
+ParseOutcome chunk_reader_next_start_code(ChunkBitReader* r) {
   if (chunk_reader_align(r) != kParseComplete)
     return kParseSuspended;
   for (;;) {

@@ -13,7 +13,7 @@ namespace {
 // The transcoder's pieces gathered into large writes of the output file.
 // Every piece passed on reaches the file, also when the conversion fails.
 struct OutputBuffer {
-  EngineFile *file;
+  EngineFile* file;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -21,14 +21,14 @@ inline constexpr std::size_t kOutputBufferSize = 65536;
 // The transcoder passes pieces of at most this many bytes.
 inline constexpr std::size_t kDuvPieceLimit = 1024;
 
-EngineResult flush_output(OutputBuffer *out) {
+EngineResult flush_output(OutputBuffer* out) {
   const EngineResult r = file_write_all(out->file, out->bytes.data(), out->bytes.size());
   out->bytes.clear();
   return r;
 }
 
-EngineResult write_to_output(void *user, const std::uint8_t *bytes, std::uint32_t count) {
-  auto *out = static_cast<OutputBuffer *>(user);
+EngineResult write_to_output(void* user, const std::uint8_t* bytes, std::uint32_t count) {
+  auto* out = static_cast<OutputBuffer*>(user);
   out->bytes.insert(out->bytes.end(), bytes, bytes + count);
   return out->bytes.size() >= kOutputBufferSize ? flush_output(out) : 0;
 }
@@ -37,7 +37,7 @@ using TranscoderPtr = RecordPtr<DuvTranscoder, duv_transcoder_destroy>;
 using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
 
 // The size of the input; the position goes back to the start.
-EngineResult measure(EngineFile *input, std::int64_t *total) {
+EngineResult measure(EngineFile* input, std::int64_t* total) {
   EngineResult r = file_seek(input, 0, SeekOrigin::end);
   if (r >= 0)
     r = file_tell(input, total);
@@ -47,8 +47,8 @@ EngineResult measure(EngineFile *input, std::int64_t *total) {
 }
 
 // Reads the input in chunks into the transcoder with progress.
-EngineResult feed_input(DuvConvertJob *job, DuvTranscoder *transcoder,
-                        std::vector<std::uint8_t> &chunk, std::int64_t total) {
+EngineResult feed_input(DuvConvertJob* job, DuvTranscoder* transcoder,
+                        std::vector<std::uint8_t>& chunk, std::int64_t total) {
   std::uint32_t done = 0;
   for (;;) {
     std::size_t count = 0;
@@ -70,7 +70,7 @@ EngineResult feed_input(DuvConvertJob *job, DuvTranscoder *transcoder,
 
 // Feeds the whole input to the transcoder, then writes what is buffered
 // (also after a failure) and, on success, the header.
-EngineResult convert(DuvConvertJob *job, DuvTranscoder *transcoder, OutputBuffer *out,
+EngineResult convert(DuvConvertJob* job, DuvTranscoder* transcoder, OutputBuffer* out,
                      std::int64_t total) {
   std::vector<std::uint8_t> chunk;
   if (const EngineResult r = guard_allocation([&] {
@@ -95,12 +95,12 @@ EngineResult convert(DuvConvertJob *job, DuvTranscoder *transcoder, OutputBuffer
 
 } // namespace
 
-EngineResult duv_convert_create(const char *output_path, int overwrite, DuvConvertJob **job) {
+EngineResult duv_convert_create(const char* output_path, int overwrite, DuvConvertJob** job) {
   RecordPtr<DuvConvertJob, duv_convert_release> owned(record_new<DuvConvertJob>());
   *job = nullptr;
   if (owned == nullptr)
     return ERR_OUT_OF_MEMORY;
-  EngineFile *output = nullptr;
+  EngineFile* output = nullptr;
   if (const EngineResult r = open_write(output_path, overwrite, &output); r < 0)
     return r;
   owned->output.reset(output);
@@ -108,15 +108,15 @@ EngineResult duv_convert_create(const char *output_path, int overwrite, DuvConve
   return 0;
 }
 
-EngineResult duv_convert_attach_mpeg(DuvConvertJob *job, const char *input_path) {
-  EngineFile *input = nullptr;
+EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path) {
+  EngineFile* input = nullptr;
   const EngineResult r = open_read(input_path, &input);
   job->input.reset(input);
   return r;
 }
 
-EngineResult duv_convert_attach_zms(DuvConvertJob *job, const char *input_path, int stream_number) {
-  DemuxJob *created = nullptr;
+EngineResult duv_convert_attach_zms(DuvConvertJob* job, const char* input_path, int stream_number) {
+  DemuxJob* created = nullptr;
   if (const EngineResult r = demux_job_create(&created); r < 0)
     return r;
   DemuxJobPtr demux(created);
@@ -140,7 +140,7 @@ EngineResult duv_convert_attach_zms(DuvConvertJob *job, const char *input_path, 
   return duv_convert_attach_mpeg(job, job->temporary_name.c_str());
 }
 
-EngineResult duv_convert_run(DuvConvertJob *job) {
+EngineResult duv_convert_run(DuvConvertJob* job) {
   OutputBuffer out{job->output.get(), {}};
   if (const EngineResult r = guard_allocation([&] {
         out.bytes.reserve(kOutputBufferSize + kDuvPieceLimit);
@@ -148,7 +148,7 @@ EngineResult duv_convert_run(DuvConvertJob *job) {
       });
       r < 0)
     return r;
-  DuvTranscoder *created = nullptr;
+  DuvTranscoder* created = nullptr;
   if (const EngineResult r = duv_transcoder_create(write_to_output, &out, &created); r < 0)
     return r;
   TranscoderPtr transcoder(created);
@@ -165,7 +165,7 @@ EngineResult duv_convert_run(DuvConvertJob *job) {
   return r;
 }
 
-void duv_convert_release(DuvConvertJob *job) {
+void duv_convert_release(DuvConvertJob* job) {
   if (job == nullptr)
     return;
   job->input.reset();

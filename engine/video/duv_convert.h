@@ -25,17 +25,17 @@ inline constexpr int kAnyVideoStream = -1;
 
 // Allocates the job and opens the output (open_write with overwrite); on
 // failure nothing is left and *job is null.
-EngineResult duv_convert_create(const char *output_path, int overwrite, DuvConvertJob **job);
+EngineResult duv_convert_create(const char* output_path, int overwrite, DuvConvertJob** job);
 // Opens an MPEG video elementary stream as the input.
-EngineResult duv_convert_attach_mpeg(DuvConvertJob *job, const char *input_path);
+EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path);
 // Demultiplexes video stream 0xE0 + stream_number (0..15, or kAnyVideoStream
 // for the first one met) of a ZMS file into a temporary file and opens that
 // as the input. ERR_INVALID_VIDEO_STREAM when the stream is not there.
-EngineResult duv_convert_attach_zms(DuvConvertJob *job, const char *input_path, int stream_number);
+EngineResult duv_convert_attach_zms(DuvConvertJob* job, const char* input_path, int stream_number);
 // Writes room for the header, converts the whole input with progress, and
 // writes the header at the start. A failed run leaves the output as written
 // so far, its header zero.
-EngineResult duv_convert_run(DuvConvertJob *job);
+EngineResult duv_convert_run(DuvConvertJob* job);
 // Closes both files, deletes the temporary file if any, frees the job; null
 // is allowed.
-void duv_convert_release(DuvConvertJob *job);
+void duv_convert_release(DuvConvertJob* job);

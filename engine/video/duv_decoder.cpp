@@ -52,7 +52,7 @@ struct FrameFlags {
   bool mpeg1;               // bit 7: MPEG-1 escapes and reconstruction
   bool non_linear;          // bit 6: q_scale_type
   DctTable table;           // bit 5: intra_vlc_format
-  const std::uint8_t *scan; // bit 4: alternate_scan
+  const std::uint8_t* scan; // bit 4: alternate_scan
   bool dct_type;            // bit 2: each macroblock carries dct_type
   int dc_precision;         // bits 1-0: intra_dc_precision
 };
@@ -70,7 +70,7 @@ FrameFlags frame_flags(std::uint8_t byte) {
 // must stay readable for 8 bytes (the window's padding sees to that).
 class BitCursor {
 public:
-  BitCursor(const std::uint8_t *data) : data_(data) {}
+  BitCursor(const std::uint8_t* data) : data_(data) {}
   // The next 32 bits (the first in bit 31).
   std::uint32_t peek() const {
     std::uint64_t v;
@@ -89,7 +89,7 @@ public:
   std::size_t position() const { return pos_; }
 
 private:
-  const std::uint8_t *data_;
+  const std::uint8_t* data_;
   std::size_t pos_ = 0;
 };
 
@@ -98,11 +98,11 @@ struct FrameDecode {
   BitCursor bits;
   std::size_t end_bits; // the frame end code starts here
   FrameFlags flags;
-  DuvPicture *picture;
+  DuvPicture* picture;
   int chroma_422;
   int predictor[3];
   int quantiser_scale; // 0 until a macroblock gives one
-  const char *failure;
+  const char* failure;
   std::size_t failure_bit;
   // The block being decoded: all zero between blocks; positions lists the
   // places written so that only they need clearing.
@@ -112,15 +112,15 @@ struct FrameDecode {
 };
 
 // Records a failure at the bit where the faulty element starts.
-bool fail_at(FrameDecode &f, std::size_t bit, const char *reason) {
+bool fail_at(FrameDecode& f, std::size_t bit, const char* reason) {
   f.failure = reason;
   f.failure_bit = bit;
   return false;
 }
 
-bool fail(FrameDecode &f, const char *reason) { return fail_at(f, f.bits.position(), reason); }
+bool fail(FrameDecode& f, const char* reason) { return fail_at(f, f.bits.position(), reason); }
 
-bool decode_dc(FrameDecode &f, int component, std::int32_t &dc) {
+bool decode_dc(FrameDecode& f, int component, std::int32_t& dc) {
   const std::size_t start = f.bits.position();
   // Tables B-12 and B-13 are complete: every window starts with a code.
   VlcMatch size = vlc_dct_dc_size(component, f.bits.peek());
@@ -140,7 +140,7 @@ bool decode_dc(FrameDecode &f, int component, std::int32_t &dc) {
 
 // The run and signed level of an escape; level 0 (and -2048 in MPEG-2 form)
 // is refused.
-bool decode_escape(FrameDecode &f, int &run, int &level) {
+bool decode_escape(FrameDecode& f, int& run, int& level) {
   const std::size_t start = f.bits.position();
   f.bits.skip(kDctEscape.length);
   run = static_cast<int>(f.bits.read(6));
@@ -166,7 +166,7 @@ bool decode_escape(FrameDecode &f, int &run, int &level) {
 inline int saturate(int value) { return std::clamp(value, -2048, 2047); }
 
 // Intra inverse quantisation of one AC level at a raster position.
-inline int dequantise(const FrameDecode &f, int level, int position) {
+inline int dequantise(const FrameDecode& f, int level, int position) {
   int value = level * f.quantiser_scale * kDefaultIntraMatrix[position];
   if (!f.flags.mpeg1)
     return saturate(value / 16);
@@ -177,8 +177,8 @@ inline int dequantise(const FrameDecode &f, int level, int position) {
 }
 
 // One intra block into f.coefficients (raster order).
-bool decode_block(FrameDecode &f, int component) {
-  std::int32_t *coefficients = f.coefficients;
+bool decode_block(FrameDecode& f, int component) {
+  std::int32_t* coefficients = f.coefficients;
   if (!decode_dc(f, component, coefficients[0]))
     return false;
   int sum = coefficients[0];
@@ -219,7 +219,7 @@ bool decode_block(FrameDecode &f, int component) {
 }
 
 // Makes the block all zero again.
-void clear_block(FrameDecode &f) {
+void clear_block(FrameDecode& f) {
   f.coefficients[0] = 0;
   f.coefficients[63] = 0;
   for (int i = 0; i < f.position_count; ++i)
@@ -229,13 +229,13 @@ void clear_block(FrameDecode &f) {
 
 // Where block b of the macroblock at (mb_x, mb_y) lies, and its row step.
 struct BlockPlace {
-  std::uint8_t *pixels;
+  std::uint8_t* pixels;
   std::ptrdiff_t stride;
 };
 
-BlockPlace block_place(const FrameDecode &f, int b, std::uint32_t mb_x, std::uint32_t mb_y,
+BlockPlace block_place(const FrameDecode& f, int b, std::uint32_t mb_x, std::uint32_t mb_y,
                        bool field) {
-  DuvPicture &p = *f.picture;
+  DuvPicture& p = *f.picture;
   if (b < 4) {
     std::ptrdiff_t w = p.width;
     std::size_t x = mb_x * 16 + (b & 1) * 8;
@@ -252,7 +252,7 @@ BlockPlace block_place(const FrameDecode &f, int b, std::uint32_t mb_x, std::uin
   return {p.planes[plane].data() + y * w + x, field ? 2 * w : w};
 }
 
-bool decode_macroblock(FrameDecode &f, std::uint32_t address) {
+bool decode_macroblock(FrameDecode& f, std::uint32_t address) {
   const std::size_t start = f.bits.position();
   VlcMatch type = vlc_macroblock_type_intra(f.bits.peek());
   if (type.length == 0)
@@ -284,7 +284,7 @@ bool decode_macroblock(FrameDecode &f, std::uint32_t address) {
 
 // Decodes the macroblocks of one frame; data points at the flag byte and
 // end_bits is the bit position of the frame end code.
-bool decode_frame(FrameDecode &f) {
+bool decode_frame(FrameDecode& f) {
   f.flags = frame_flags(static_cast<std::uint8_t>(f.bits.read(8)));
   const int reset = 128 << f.flags.dc_precision;
   f.predictor[0] = f.predictor[1] = f.predictor[2] = reset;
@@ -314,7 +314,7 @@ bool decode_frame(FrameDecode &f) {
 
 // Sizes the picture for the file. A picture that has the size already keeps
 // its samples; a new one starts black.
-void size_picture(const DuvDecoder &d, DuvPicture &p) {
+void size_picture(const DuvDecoder& d, DuvPicture& p) {
   const std::uint32_t rows = coded_height(d.height);
   const std::uint32_t chroma_rows = d.chroma_422 ? rows : rows / 2;
   const std::size_t luma_size = std::size_t{d.width} * rows;
@@ -333,7 +333,7 @@ void size_picture(const DuvDecoder &d, DuvPicture &p) {
 }
 
 // Adds the "frame N, byte X: reason" line and keeps the place.
-EngineResult bad_data(DuvDecoder &d, std::int64_t offset, const char *reason) {
+EngineResult bad_data(DuvDecoder& d, std::int64_t offset, const char* reason) {
   d.error_frame = d.frames_done;
   d.error_offset = offset;
   char line[160];
@@ -344,14 +344,14 @@ EngineResult bad_data(DuvDecoder &d, std::int64_t offset, const char *reason) {
 }
 
 // Adds the "header byte X: reason" line.
-EngineResult bad_header(std::size_t offset, const char *reason) {
+EngineResult bad_header(std::size_t offset, const char* reason) {
   char line[160];
   std::snprintf(line, sizeof line, "header byte %zu: %s", offset, reason);
   error_text_append_line(line);
   return ERR_INVALID_DUV_FILE;
 }
 
-EngineResult check_header(DuvDecoder &d, const std::uint8_t *bytes, std::size_t count) {
+EngineResult check_header(DuvDecoder& d, const std::uint8_t* bytes, std::size_t count) {
   DuvHeader h{};
   if (count < kDuvHeaderSize || !duv_header_unpack(bytes, &h))
     return bad_header(kDuvMagicOffset, "no DUV header (magic \"duvm\")");
@@ -368,7 +368,7 @@ EngineResult check_header(DuvDecoder &d, const std::uint8_t *bytes, std::size_t 
 
 // Reads more of the file into the window, keeping the bytes from
 // window_start on. *more is false at the end of the file.
-EngineResult fill_window(DuvDecoder &d, bool *more) {
+EngineResult fill_window(DuvDecoder& d, bool* more) {
   std::size_t kept = d.window_filled - d.window_start;
   if (kept > 0)
     std::memmove(d.window.data(), d.window.data() + d.window_start, kept);
@@ -390,15 +390,15 @@ EngineResult fill_window(DuvDecoder &d, bool *more) {
 
 // Finds the next start code (00 00 01 and its code byte) at or after window
 // index from; *at is its index, or window_filled when the file ends first.
-EngineResult find_start_code(DuvDecoder &d, std::size_t from, std::size_t *at) {
+EngineResult find_start_code(DuvDecoder& d, std::size_t from, std::size_t* at) {
   for (;;) {
-    const std::uint8_t *base = d.window.data();
+    const std::uint8_t* base = d.window.data();
     std::size_t i = from;
     while (i + 4 <= d.window_filled) {
-      const void *one = std::memchr(base + i + 2, 0x01, d.window_filled - 1 - (i + 2));
+      const void* one = std::memchr(base + i + 2, 0x01, d.window_filled - 1 - (i + 2));
       if (one == nullptr)
         break;
-      std::size_t j = static_cast<std::size_t>(static_cast<const std::uint8_t *>(one) - base);
+      std::size_t j = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - base);
       if (base[j - 1] == 0 && base[j - 2] == 0) {
         *at = j - 2;
         return 0;
@@ -423,7 +423,7 @@ EngineResult find_start_code(DuvDecoder &d, std::size_t from, std::size_t *at) {
 // Moves to the next frame: passes sequence end codes, then gives the window
 // indices of the frame's flag byte and of its frame end code.
 // RESULT_END_OF_FILE at the end of the body.
-EngineResult next_frame(DuvDecoder &d, std::size_t *begin, std::size_t *end) {
+EngineResult next_frame(DuvDecoder& d, std::size_t* begin, std::size_t* end) {
   for (;;) {
     if (d.window_filled - d.window_start < 4) {
       bool more = false;
@@ -431,7 +431,7 @@ EngineResult next_frame(DuvDecoder &d, std::size_t *begin, std::size_t *end) {
       if (r < 0)
         return r;
     }
-    const std::uint8_t *p = d.window.data() + d.window_start;
+    const std::uint8_t* p = d.window.data() + d.window_start;
     std::size_t left = d.window_filled - d.window_start;
     std::int64_t offset = d.window_offset + static_cast<std::int64_t>(d.window_start);
     if (left == 0) {
@@ -466,22 +466,22 @@ EngineResult next_frame(DuvDecoder &d, std::size_t *begin, std::size_t *end) {
   }
 }
 
-void finish_frame(DuvDecoder &d, std::size_t end) {
+void finish_frame(DuvDecoder& d, std::size_t end) {
   d.window_start = end + 4;
   ++d.frames_done;
 }
 
 } // namespace
 
-EngineResult duv_decoder_open(const char *path, int chroma_422, DuvDecoder **out) {
+EngineResult duv_decoder_open(const char* path, int chroma_422, DuvDecoder** out) {
   *out = nullptr;
-  DuvDecoder *d = nullptr;
+  DuvDecoder* d = nullptr;
   EngineResult r = record_create(&d);
   if (r < 0)
     return r;
   DuvDecoderPtr owned(d);
   d->chroma_422 = chroma_422 != 0;
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   r = open_read(path, &file);
   d->file.reset(file);
   if (r < 0)
@@ -502,10 +502,10 @@ EngineResult duv_decoder_open(const char *path, int chroma_422, DuvDecoder **out
   return 0;
 }
 
-EngineResult duv_decoder_read_frame(DuvDecoder *decoder, DuvPicture *picture) {
+EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture) {
   if (decoder == nullptr || picture == nullptr)
     return ERR_INVALID_PARAMETER;
-  DuvDecoder &d = *decoder;
+  DuvDecoder& d = *decoder;
   std::size_t begin = 0;
   std::size_t end = 0;
   EngineResult r = next_frame(d, &begin, &end);
@@ -536,7 +536,7 @@ EngineResult duv_decoder_read_frame(DuvDecoder *decoder, DuvPicture *picture) {
   return 0;
 }
 
-EngineResult duv_decoder_skip_frame(DuvDecoder *decoder) {
+EngineResult duv_decoder_skip_frame(DuvDecoder* decoder) {
   if (decoder == nullptr)
     return ERR_INVALID_PARAMETER;
   std::size_t begin = 0;
@@ -548,4 +548,4 @@ EngineResult duv_decoder_skip_frame(DuvDecoder *decoder) {
   return 0;
 }
 
-void duv_decoder_destroy(DuvDecoder *decoder) { record_free(decoder); }
+void duv_decoder_destroy(DuvDecoder* decoder) { record_free(decoder); }

@@ -55,18 +55,18 @@ struct DuvDecoder {
 // file length minus 8, width and height multiples of 16 from 16 to 4096.
 // chroma_422 selects 4:2:2 pictures (the file does not record the chroma
 // format). File errors come back as the engine's file codes.
-EngineResult duv_decoder_open(const char *path, int chroma_422, DuvDecoder **out);
+EngineResult duv_decoder_open(const char* path, int chroma_422, DuvDecoder** out);
 
 // Decodes the next frame into picture (sized as needed; a new picture starts
 // black, and macroblocks a frame leaves out keep what the picture held).
 // RESULT_END_OF_FILE once every frame has been read and the body is checked
 // to end as the header says.
-EngineResult duv_decoder_read_frame(DuvDecoder *decoder, DuvPicture *picture);
+EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture);
 
 // Passes over the next frame without decoding it; results as read_frame.
-EngineResult duv_decoder_skip_frame(DuvDecoder *decoder);
+EngineResult duv_decoder_skip_frame(DuvDecoder* decoder);
 
 // Closes the file and frees the decoder; null is allowed.
-void duv_decoder_destroy(DuvDecoder *decoder);
+void duv_decoder_destroy(DuvDecoder* decoder);
 
 using DuvDecoderPtr = RecordPtr<DuvDecoder, duv_decoder_destroy>;

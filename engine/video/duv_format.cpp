@@ -4,12 +4,12 @@
 
 namespace {
 
-void put_le(std::uint8_t *out, std::uint32_t value, int bytes) {
+void put_le(std::uint8_t* out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
     out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint32_t get_le(const std::uint8_t *in, int bytes) {
+std::uint32_t get_le(const std::uint8_t* in, int bytes) {
   std::uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i)
     value = (value << 8) | in[i];
@@ -18,7 +18,7 @@ std::uint32_t get_le(const std::uint8_t *in, int bytes) {
 
 } // namespace
 
-DuvHeaderBytes duv_header_pack(const DuvHeader &header) {
+DuvHeaderBytes duv_header_pack(const DuvHeader& header) {
   DuvHeaderBytes bytes{};
   std::copy(std::begin(kDuvMagic), std::end(kDuvMagic), bytes.begin() + kDuvMagicOffset);
   put_le(bytes.data() + kDuvSizeOffset, header.size, 4);
@@ -28,7 +28,7 @@ DuvHeaderBytes duv_header_pack(const DuvHeader &header) {
   return bytes;
 }
 
-bool duv_header_unpack(const std::uint8_t *bytes, DuvHeader *header) {
+bool duv_header_unpack(const std::uint8_t* bytes, DuvHeader* header) {
   if (!std::equal(std::begin(kDuvMagic), std::end(kDuvMagic), bytes + kDuvMagicOffset))
     return false;
   header->size = get_le(bytes + kDuvSizeOffset, 4);

@@ -47,6 +47,6 @@ struct DuvHeader {
 using DuvHeaderBytes = std::array<std::uint8_t, kDuvHeaderSize>;
 
 // The 16 header bytes of the fields, magic included.
-DuvHeaderBytes duv_header_pack(const DuvHeader &header);
+DuvHeaderBytes duv_header_pack(const DuvHeader& header);
 // The fields of 16 header bytes; false when the magic is not "duvm".
-bool duv_header_unpack(const std::uint8_t *bytes, DuvHeader *header);
+bool duv_header_unpack(const std::uint8_t* bytes, DuvHeader* header);

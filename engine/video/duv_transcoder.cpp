@@ -87,7 +87,7 @@ enum BlockState : std::uint16_t { kDcSize, kDcDifferential, kCoefficients };
 struct DuvTranscoder {
   MpegHeaderReader mpeg; // bit reader, header values and header parser cursors
   DuvSink sink;
-  void *sink_user;
+  void* sink_user;
   SequenceState sequence;
   PictureState picture;
   SliceState slice;
@@ -115,8 +115,8 @@ namespace {
 
 // --- writer -----------------------------------------------------------------
 
-void pass_piece(DuvTranscoder *t, std::uint32_t count) {
-  DuvWriter &w = t->writer;
+void pass_piece(DuvTranscoder* t, std::uint32_t count) {
+  DuvWriter& w = t->writer;
   if (!w.sink_failed) {
     const EngineResult written = t->sink(t->sink_user, w.buffer, count);
     if (written < 0) {
@@ -127,15 +127,15 @@ void pass_piece(DuvTranscoder *t, std::uint32_t count) {
   w.held = 0;
 }
 
-void store_byte(DuvTranscoder *t, std::uint8_t byte) {
-  DuvWriter &w = t->writer;
+void store_byte(DuvTranscoder* t, std::uint8_t byte) {
+  DuvWriter& w = t->writer;
   w.buffer[w.held % kPieceSize] = byte; // held stays below kPieceSize
   if (++w.held == kPieceSize)
     pass_piece(t, kPieceSize);
 }
 
-void store_word(DuvTranscoder *t, std::uint32_t word) {
-  DuvWriter &w = t->writer;
+void store_word(DuvTranscoder* t, std::uint32_t word) {
+  DuvWriter& w = t->writer;
   if (w.held + 4 > kPieceSize) {
     for (int shift = 24; shift >= 0; shift -= 8)
       store_byte(t, static_cast<std::uint8_t>(word >> shift));
@@ -149,8 +149,8 @@ void store_word(DuvTranscoder *t, std::uint32_t word) {
 }
 
 // Appends the n (0..32) low bits of value, most significant first.
-inline void put_bits(DuvTranscoder *t, std::uint32_t value, int n) {
-  DuvWriter &w = t->writer;
+inline void put_bits(DuvTranscoder* t, std::uint32_t value, int n) {
+  DuvWriter& w = t->writer;
   w.pending = (w.pending << n) | value;
   w.pending_bits += n;
   w.bits_written += static_cast<std::uint64_t>(n);
@@ -160,13 +160,13 @@ inline void put_bits(DuvTranscoder *t, std::uint32_t value, int n) {
   }
 }
 
-void put_code(DuvTranscoder *t, VlcCode c) { put_bits(t, c.code, c.length); }
+void put_code(DuvTranscoder* t, VlcCode c) { put_bits(t, c.code, c.length); }
 
 // Stores every completed byte still held as pending bits. Bits are put in
 // words for speed; this makes the output what storing each byte as soon as
 // it is complete would have made, which matters when the work stops early.
-void store_completed_bytes(DuvTranscoder *t) {
-  DuvWriter &w = t->writer;
+void store_completed_bytes(DuvTranscoder* t) {
+  DuvWriter& w = t->writer;
   while (w.pending_bits >= 8) {
     w.pending_bits -= 8;
     store_byte(t, static_cast<std::uint8_t>(w.pending >> w.pending_bits));
@@ -174,20 +174,20 @@ void store_completed_bytes(DuvTranscoder *t) {
 }
 
 // Zero bits up to a byte boundary (counted), then every whole byte stored.
-void align_output(DuvTranscoder *t) {
+void align_output(DuvTranscoder* t) {
   put_bits(t, 0, (8 - (t->writer.pending_bits & 7)) & 7);
   store_completed_bytes(t);
 }
 
-void put_end_code(DuvTranscoder *t, std::uint32_t code) {
+void put_end_code(DuvTranscoder* t, std::uint32_t code) {
   align_output(t);
   put_bits(t, code, 32);
 }
 
 // Stores a partly filled byte (its padding is not counted) and passes
 // whatever the buffer holds.
-void flush_output(DuvTranscoder *t) {
-  DuvWriter &w = t->writer;
+void flush_output(DuvTranscoder* t) {
+  DuvWriter& w = t->writer;
   if (w.pending_bits & 7) {
     const int pad = 8 - (w.pending_bits & 7);
     w.pending <<= pad;
@@ -207,7 +207,7 @@ enum class Vlc { found, none, wait };
 // bits in *bits), none (max_bits real bits and no code: nothing read) or
 // wait (too few bits to decide; carried over).
 template <class Lookup>
-Vlc read_vlc(ChunkBitReader *r, int max_bits, Lookup lookup, VlcMatch *match, std::uint32_t *bits) {
+Vlc read_vlc(ChunkBitReader* r, int max_bits, Lookup lookup, VlcMatch* match, std::uint32_t* bits) {
   std::uint32_t window;
   const int real = chunk_reader_window(r, max_bits, &window);
   *match = lookup(window);
@@ -222,13 +222,13 @@ Vlc read_vlc(ChunkBitReader *r, int max_bits, Lookup lookup, VlcMatch *match, st
   return Vlc::wait;
 }
 
-bool peek_code(ChunkBitReader *r, std::uint32_t *code) { return chunk_reader_peek(r, 32, code); }
+bool peek_code(ChunkBitReader* r, std::uint32_t* code) { return chunk_reader_peek(r, 32, code); }
 
 // --- block ----------------------------------------------------------------------
 
 int component_of(int block_index) { return block_index < 4 ? 0 : 1 + (block_index % 2); }
 
-bool dct_type_present(const MpegVideoState &v) {
+bool dct_type_present(const MpegVideoState& v) {
   return v.picture_structure == 3 && v.frame_pred_frame_dct == 0;
 }
 
@@ -237,7 +237,7 @@ int block_count_of(std::uint32_t chroma_format) {
 }
 
 // Writes the DC difference e as dct_dc_size and dct_dc_differential.
-void put_dc(DuvTranscoder *t, int component, std::int32_t e) {
+void put_dc(DuvTranscoder* t, int component, std::int32_t e) {
   const std::uint32_t magnitude = static_cast<std::uint32_t>(e < 0 ? -e : e);
   const int size = std::bit_width(magnitude);
   put_code(t, vlc_dct_dc_size_code(component, size));
@@ -253,9 +253,9 @@ std::int32_t dc_difference(std::uint32_t size, std::uint32_t field) {
   return (field >> (size - 1)) != 0 ? value : value - ((1 << size) - 1);
 }
 
-std::int32_t largest_dc(const MpegVideoState &v) { return (1 << (8 + v.intra_dc_precision)) - 1; }
+std::int32_t largest_dc(const MpegVideoState& v) { return (1 << (8 + v.intra_dc_precision)) - 1; }
 
-void transcode_dc(DuvTranscoder *t, int component, std::uint32_t size, std::uint32_t field) {
+void transcode_dc(DuvTranscoder* t, int component, std::uint32_t size, std::uint32_t field) {
   const std::int32_t d = dc_difference(size, field);
   const int precision = static_cast<int>(t->mpeg.video.intra_dc_precision);
   std::int32_t value;
@@ -282,7 +282,7 @@ int escape_length(bool mpeg1, std::uint32_t window) {
 enum class Coefficients { end_of_block, more, error };
 
 // n (1..32) bits of the chunk from bit index `bit`, right-aligned.
-std::uint32_t chunk_bits_at(const std::uint8_t *chunk, std::uint64_t size, std::uint64_t bit,
+std::uint32_t chunk_bits_at(const std::uint8_t* chunk, std::uint64_t size, std::uint64_t bit,
                             int n) {
   const std::uint64_t byte = bit >> 3;
   std::uint64_t bits = 0;
@@ -296,8 +296,8 @@ std::uint32_t chunk_bits_at(const std::uint8_t *chunk, std::uint64_t size, std::
 }
 
 // Stores eight bytes, most significant first.
-void store_eight(DuvTranscoder *t, std::uint64_t bits) {
-  DuvWriter &w = t->writer;
+void store_eight(DuvTranscoder* t, std::uint64_t bits) {
+  DuvWriter& w = t->writer;
   if (w.held + 8 > kPieceSize) {
     for (int shift = 56; shift >= 0; shift -= 8)
       store_byte(t, static_cast<std::uint8_t>(bits >> shift));
@@ -313,9 +313,9 @@ void store_eight(DuvTranscoder *t, std::uint64_t bits) {
 // Writes the chunk's bits from index `from` up to `to` unchanged: first up
 // to the output's next byte boundary, then 64 bits at a time while the
 // chunk holds a byte beyond them, then the rest.
-void copy_chunk_bits(DuvTranscoder *t, const std::uint8_t *chunk, std::uint64_t size,
+void copy_chunk_bits(DuvTranscoder* t, const std::uint8_t* chunk, std::uint64_t size,
                      std::uint64_t from, std::uint64_t to) {
-  DuvWriter &w = t->writer;
+  DuvWriter& w = t->writer;
   store_completed_bytes(t);
   if (w.pending_bits != 0 && to > from) {
     const int n = static_cast<int>(std::min<std::uint64_t>(8 - w.pending_bits, to - from));
@@ -326,7 +326,7 @@ void copy_chunk_bits(DuvTranscoder *t, const std::uint8_t *chunk, std::uint64_t 
   if (w.pending_bits == 0) {
     const int shift = static_cast<int>(from & 7);
     for (; to - from >= 64 && (from >> 3) + 9 <= size; from += 64) {
-      const std::uint8_t *at = chunk + (from >> 3);
+      const std::uint8_t* at = chunk + (from >> 3);
       std::uint64_t bits = load_be64(at) << shift;
       if (shift != 0)
         bits |= at[8] >> (8 - shift);
@@ -375,7 +375,7 @@ CodeRunTable make_code_runs(DctTable table) {
   return runs;
 }
 
-const CodeRunTable &code_runs(DctTable table) {
+const CodeRunTable& code_runs(DctTable table) {
   static const CodeRunTable zero = make_code_runs(DctTable::zero);
   static const CodeRunTable one = make_code_runs(DctTable::one);
   return table == DctTable::zero ? zero : one;
@@ -385,24 +385,24 @@ const CodeRunTable &code_runs(DctTable table) {
 // The place just past the held bits only moves when more are loaded, so a
 // refill's load never waits for the codes being looked up.
 struct InPlaceBits {
-  const std::uint8_t *chunk;
+  const std::uint8_t* chunk;
   std::uint64_t size;
   std::uint64_t end;   // index of the chunk bit just past the held ones
   std::uint64_t cache; // the held bits, left-aligned, zeros after them
   int cached;          // how many bits cache holds
 };
 
-InPlaceBits in_place_bits(const ChunkBitReader *r, const std::uint8_t *chunk) {
+InPlaceBits in_place_bits(const ChunkBitReader* r, const std::uint8_t* chunk) {
   return InPlaceBits{chunk, r->chunk_size, r->chunk_bit, 0, 0};
 }
 
 // Index of the next unread bit of the chunk.
-inline std::uint64_t position(const InPlaceBits &b) {
+inline std::uint64_t position(const InPlaceBits& b) {
   return b.end - static_cast<std::uint64_t>(b.cached);
 }
 
 // Makes at least need (up to 32) bits held; false near the chunk's end.
-[[gnu::always_inline]] inline bool fill(InPlaceBits &b, int need) {
+[[gnu::always_inline]] inline bool fill(InPlaceBits& b, int need) {
   if (b.cached >= need)
     return true;
   const std::uint64_t byte = b.end >> 3;
@@ -416,11 +416,11 @@ inline std::uint64_t position(const InPlaceBits &b) {
   return true;
 }
 
-inline std::uint32_t window_of(const InPlaceBits &b) {
+inline std::uint32_t window_of(const InPlaceBits& b) {
   return static_cast<std::uint32_t>(b.cache >> 32);
 }
 
-[[gnu::always_inline]] inline void consume(InPlaceBits &b, int n) {
+[[gnu::always_inline]] inline void consume(InPlaceBits& b, int n) {
   b.cache <<= n;
   b.cached -= n;
 }
@@ -428,8 +428,8 @@ inline std::uint32_t window_of(const InPlaceBits &b) {
 // Walks coefficient codes up to and including end_of_block. Stops early
 // (more) near the chunk's end, or at a code of no table (error); the walked
 // codes are consumed either way.
-[[gnu::always_inline]] inline Coefficients walk_coefficients(InPlaceBits &b, DctTable table,
-                                                             const CodeRunTable &runs, bool mpeg1) {
+[[gnu::always_inline]] inline Coefficients walk_coefficients(InPlaceBits& b, DctTable table,
+                                                             const CodeRunTable& runs, bool mpeg1) {
   for (;;) {
     if (!fill(b, 28))
       return Coefficients::more;
@@ -451,14 +451,14 @@ inline std::uint32_t window_of(const InPlaceBits &b) {
   }
 }
 
-DctTable coefficient_table(const MpegVideoState &v) {
+DctTable coefficient_table(const MpegVideoState& v) {
   return v.intra_vlc_format != 0 ? DctTable::one : DctTable::zero;
 }
 
 // Copies coefficient codes straight out of the chunk while it can.
-Coefficients copy_coefficients_in_place(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
-  const std::uint8_t *chunk = chunk_reader_direct(r);
+Coefficients copy_coefficients_in_place(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const std::uint8_t* chunk = chunk_reader_direct(r);
   if (chunk == nullptr)
     return Coefficients::more;
   InPlaceBits b = in_place_bits(r, chunk);
@@ -471,8 +471,8 @@ Coefficients copy_coefficients_in_place(DuvTranscoder *t) {
 }
 
 // One coefficient code through the resumable reader.
-Coefficients copy_one_coefficient(DuvTranscoder *t, DctTable table, bool *wait) {
-  ChunkBitReader *r = &t->mpeg.bits;
+Coefficients copy_one_coefficient(DuvTranscoder* t, DctTable table, bool* wait) {
+  ChunkBitReader* r = &t->mpeg.bits;
   const VlcCode end = vlc_dct_end_of_block(table);
   std::uint32_t bits;
   *wait = true;
@@ -507,7 +507,7 @@ Coefficients copy_one_coefficient(DuvTranscoder *t, DctTable table, bool *wait) 
   return Coefficients::more;
 }
 
-bool copy_coefficients(DuvTranscoder *t) {
+bool copy_coefficients(DuvTranscoder* t) {
   const DctTable table = coefficient_table(t->mpeg.video);
   for (;;) {
     Coefficients c = copy_coefficients_in_place(t);
@@ -525,8 +525,8 @@ bool copy_coefficients(DuvTranscoder *t) {
   }
 }
 
-bool transcode_block(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
+bool transcode_block(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
   const int component = component_of(t->block_index);
   for (;;) {
     switch (t->block) {
@@ -563,14 +563,14 @@ bool transcode_block(DuvTranscoder *t) {
 
 // --- macroblock -----------------------------------------------------------------
 
-std::uint32_t f_code_of(const MpegVideoState &v, int component) {
+std::uint32_t f_code_of(const MpegVideoState& v, int component) {
   return component == 0 ? v.f_code_0_0 : v.f_code_0_1;
 }
 
 // The concealment motion vectors: read, never written.
-bool skip_concealment_vectors(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
-  const MpegVideoState &v = t->mpeg.video;
+bool skip_concealment_vectors(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const MpegVideoState& v = t->mpeg.video;
   std::uint32_t bits;
   for (;;) {
     switch (t->motion) {
@@ -611,7 +611,7 @@ bool skip_concealment_vectors(DuvTranscoder *t) {
 }
 
 // Drops every code equal to c that comes next; false to wait for input.
-bool drop_repeated(ChunkBitReader *r, VlcCode c, bool *done) {
+bool drop_repeated(ChunkBitReader* r, VlcCode c, bool* done) {
   std::uint32_t bits;
   if (!chunk_reader_peek(r, c.length, &bits))
     return false;
@@ -622,7 +622,7 @@ bool drop_repeated(ChunkBitReader *r, VlcCode c, bool *done) {
   return true;
 }
 
-bool read_increment(DuvTranscoder *t) {
+bool read_increment(DuvTranscoder* t) {
   VlcMatch m;
   std::uint32_t bits;
   const Vlc found =
@@ -634,7 +634,7 @@ bool read_increment(DuvTranscoder *t) {
   return true;
 }
 
-bool read_macroblock_type(DuvTranscoder *t) {
+bool read_macroblock_type(DuvTranscoder* t) {
   VlcMatch m;
   std::uint32_t bits;
   const Vlc found =
@@ -653,9 +653,9 @@ bool read_macroblock_type(DuvTranscoder *t) {
   return true;
 }
 
-bool transcode_macroblock(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
-  const MpegVideoState &v = t->mpeg.video;
+bool transcode_macroblock(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const MpegVideoState& v = t->mpeg.video;
   std::uint32_t bits;
   for (;;) {
     switch (t->macroblock) {
@@ -728,8 +728,8 @@ bool transcode_macroblock(DuvTranscoder *t) {
 // escape ahead, a known increment and type, and DC values that stay in
 // range. The predictors and the slice quantiser change only when the whole
 // macroblock was walked.
-bool walk_plain_macroblock(DuvTranscoder *t, InPlaceBits &b) {
-  const MpegVideoState &v = t->mpeg.video;
+bool walk_plain_macroblock(DuvTranscoder* t, InPlaceBits& b) {
+  const MpegVideoState& v = t->mpeg.video;
   if (!fill(b, 32))
     return false;
   const std::uint32_t lead = window_of(b) >> (32 - kAddressIncrementMaxBits);
@@ -753,7 +753,7 @@ bool walk_plain_macroblock(DuvTranscoder *t, InPlaceBits &b) {
   std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
   const std::int32_t largest = largest_dc(v);
   const DctTable table = coefficient_table(v);
-  const CodeRunTable &runs = code_runs(table);
+  const CodeRunTable& runs = code_runs(table);
   const int count = block_count_of(v.chroma_format);
   for (int i = 0; i < count; ++i) {
     const int component = component_of(i);
@@ -781,9 +781,9 @@ bool walk_plain_macroblock(DuvTranscoder *t, InPlaceBits &b) {
 // Copies the whole macroblocks that the output keeps bit for bit straight
 // out of the chunk, as far as they go; true when at least one was copied,
 // with the slice state set to what follows them.
-bool copy_plain_macroblocks(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
-  const std::uint8_t *chunk = chunk_reader_direct(r);
+bool copy_plain_macroblocks(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const std::uint8_t* chunk = chunk_reader_direct(r);
   if (chunk == nullptr || t->first_macroblock_of_frame || t->first_macroblock_of_slice ||
       t->mpeg.video.concealment_motion_vectors != 0)
     return false;
@@ -814,7 +814,7 @@ bool copy_plain_macroblocks(DuvTranscoder *t) {
 // --- slice and picture ------------------------------------------------------------
 
 // Reads n bits into *value (dropped when null) and moves to next.
-bool read_then(DuvTranscoder *t, int n, std::uint32_t *value, SliceState next) {
+bool read_then(DuvTranscoder* t, int n, std::uint32_t* value, SliceState next) {
   std::uint32_t bits;
   if (!chunk_reader_read(&t->mpeg.bits, n, &bits))
     return false;
@@ -824,25 +824,25 @@ bool read_then(DuvTranscoder *t, int n, std::uint32_t *value, SliceState next) {
   return true;
 }
 
-void start_slice_macroblocks(DuvTranscoder *t) {
+void start_slice_macroblocks(DuvTranscoder* t) {
   t->first_macroblock_of_slice = true;
   const bool rebase = t->slices_in_picture != 0;
-  for (bool &flag : t->rebase)
+  for (bool& flag : t->rebase)
     flag = rebase;
 }
 
-void end_macroblock(DuvTranscoder *t) {
+void end_macroblock(DuvTranscoder* t) {
   t->first_macroblock_of_frame = false;
   t->first_macroblock_of_slice = false;
-  for (bool &flag : t->rebase)
+  for (bool& flag : t->rebase)
     flag = false;
 }
 
 // Slice heights above 2,800 lines and data partitioning are refused with the
 // sequence, so neither slice_vertical_position_extension nor
 // priority_breakpoint can occur here.
-bool transcode_slice(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
+bool transcode_slice(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
   std::uint32_t bits;
   for (;;) {
     switch (t->slice) {
@@ -917,13 +917,13 @@ bool is_slice_start_code(std::uint32_t code) {
   return code >= kSliceStartCodeFirst && code <= kSliceStartCodeLast;
 }
 
-bool transcode_picture_data(DuvTranscoder *t) {
-  ChunkBitReader *r = &t->mpeg.bits;
+bool transcode_picture_data(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
   std::uint32_t code;
   for (;;) {
     switch (t->picture) {
     case kPictureStart:
-      for (std::int32_t &predictor : t->dc_predictor)
+      for (std::int32_t& predictor : t->dc_predictor)
         predictor = 128 << t->mpeg.video.intra_dc_precision;
       t->picture = kSlice;
       break;
@@ -948,7 +948,7 @@ bool transcode_picture_data(DuvTranscoder *t) {
   }
 }
 
-std::uint8_t frame_flags(const MpegVideoState &v) {
+std::uint8_t frame_flags(const MpegVideoState& v) {
   std::uint8_t flags = static_cast<std::uint8_t>(v.intra_dc_precision & kDuvFlagDcPrecisionMask);
   if (v.mpeg1 != 0)
     flags |= kDuvFlagMpeg1;
@@ -963,7 +963,7 @@ std::uint8_t frame_flags(const MpegVideoState &v) {
   return flags;
 }
 
-void begin_frame(DuvTranscoder *t) {
+void begin_frame(DuvTranscoder* t) {
   put_bits(t, frame_flags(t->mpeg.video), 8);
   t->first_macroblock_of_frame = true;
 }
@@ -973,7 +973,7 @@ void begin_frame(DuvTranscoder *t) {
 enum class Step { go_on, suspended, sequence_ended };
 
 // Moves to next when the parser completed.
-Step after(DuvTranscoder *t, ParseOutcome outcome, SequenceState next) {
+Step after(DuvTranscoder* t, ParseOutcome outcome, SequenceState next) {
   if (outcome != kParseComplete)
     return Step::suspended;
   t->sequence = next;
@@ -998,9 +998,9 @@ SequenceState mpeg1_state_for(std::uint32_t code) {
   }
 }
 
-Step sequence_step(DuvTranscoder *t) {
-  MpegHeaderReader *m = &t->mpeg;
-  ChunkBitReader *r = &m->bits;
+Step sequence_step(DuvTranscoder* t) {
+  MpegHeaderReader* m = &t->mpeg;
+  ChunkBitReader* r = &m->bits;
   std::uint32_t code = 0;
   switch (t->sequence) {
   case kFindStart:
@@ -1091,7 +1091,7 @@ Step sequence_step(DuvTranscoder *t) {
 
 } // namespace
 
-EngineResult duv_transcoder_create(DuvSink sink, void *user, DuvTranscoder **out) {
+EngineResult duv_transcoder_create(DuvSink sink, void* user, DuvTranscoder** out) {
   RecordPtr<DuvTranscoder, record_free<DuvTranscoder>> t(record_new<DuvTranscoder>());
   *out = nullptr;
   if (t == nullptr)
@@ -1104,10 +1104,10 @@ EngineResult duv_transcoder_create(DuvSink sink, void *user, DuvTranscoder **out
   return 0;
 }
 
-EngineResult duv_transcoder_feed(DuvTranscoder *t, const std::uint8_t *bytes, std::uint32_t count) {
+EngineResult duv_transcoder_feed(DuvTranscoder* t, const std::uint8_t* bytes, std::uint32_t count) {
   if (t == nullptr || count == 0)
     return ERR_INVALID_PARAMETER;
-  ChunkBitReader *r = &t->mpeg.bits;
+  ChunkBitReader* r = &t->mpeg.bits;
   chunk_reader_begin(r, bytes, count);
   for (;;) {
     const Step step = sequence_step(t);
@@ -1118,10 +1118,10 @@ EngineResult duv_transcoder_feed(DuvTranscoder *t, const std::uint8_t *bytes, st
   }
 }
 
-EngineResult duv_transcoder_finish(DuvTranscoder *t, DuvHeaderBytes *header) {
+EngineResult duv_transcoder_finish(DuvTranscoder* t, DuvHeaderBytes* header) {
   if (t == nullptr)
     return ERR_INVALID_PARAMETER;
-  ChunkBitReader *r = &t->mpeg.bits;
+  ChunkBitReader* r = &t->mpeg.bits;
   if (r->result < 0)
     return r->result;
   if (chunk_reader_holds_input(r)) {
@@ -1140,7 +1140,7 @@ EngineResult duv_transcoder_finish(DuvTranscoder *t, DuvHeaderBytes *header) {
   return 0;
 }
 
-EngineResult duv_transcoder_destroy(DuvTranscoder *t) {
+EngineResult duv_transcoder_destroy(DuvTranscoder* t) {
   if (t == nullptr)
     return ERR_INVALID_PARAMETER;
   record_free(t);

@@ -89,7 +89,7 @@ template <int K, class F, class Put> inline void transform_points(F f, Put put) 
 // The columns of rows[k][c] (k = vertical frequency) into out[y][c]: the
 // sums of transform_points, in the same order, with the columns as the
 // innermost loop so that they are computed side by side.
-template <int K> void transform_columns(const Block &rows, Block &out) {
+template <int K> void transform_columns(const Block& rows, Block& out) {
   constexpr double c0 = kBasis[0][0];
   double even[4][8];
   for (int c = 0; c < 8; ++c) {
@@ -132,7 +132,7 @@ template <int K> void transform_columns(const Block &rows, Block &out) {
 
 // One row of coefficients horizontally into r; false (and nothing stored)
 // when the row is all zero.
-bool transform_row(const std::int32_t *row, double *r) {
+bool transform_row(const std::int32_t* row, double* r) {
   auto f = [&](int k) { return static_cast<double>(row[k]); };
   auto put = [&](int n, double value) { r[n] = value; };
   if ((row[4] | row[5] | row[6] | row[7]) != 0) {
@@ -162,7 +162,7 @@ constexpr Basis kCorner = make_corner();
 
 // The first 63 coefficients (the last counts as zero) in double precision,
 // out[y][x]: each row horizontally, then the columns.
-void transform_rows_and_columns(const std::int32_t *in, Block &out) {
+void transform_rows_and_columns(const std::int32_t* in, Block& out) {
   std::int32_t last_row[8];
   std::copy(in + 56, in + 63, last_row);
   last_row[7] = 0;
@@ -199,12 +199,12 @@ inline int clamp(int value, int low, int high) {
 // samples[0]. The last coefficient is added apart at the end: MPEG-2
 // mismatch control makes it nonzero in most blocks, whose other coefficients
 // are often confined to low frequencies or to the first alone.
-bool transform(const std::int32_t *in, std::int32_t *samples) {
+bool transform(const std::int32_t* in, std::int32_t* samples) {
   std::int32_t middle = 0; // every coefficient but the first and the last
   for (int i = 1; i < 63; ++i)
     middle |= in[i];
   const double corner = in[63];
-  const double *corners = &kCorner[0][0];
+  const double* corners = &kCorner[0][0];
   if (middle == 0) {
     // What the passes give for a lone first coefficient: a constant. A last
     // coefficient of -1..1 adds less than 0.2406 to any sample, so a constant
@@ -221,7 +221,7 @@ bool transform(const std::int32_t *in, std::int32_t *samples) {
   }
   Block out;
   transform_rows_and_columns(in, out);
-  const double *flat = &out[0][0];
+  const double* flat = &out[0][0];
   for (int i = 0; i < 64; ++i)
     samples[i] = round_sample(flat[i] + corners[i] * corner);
   return false;
@@ -235,7 +235,7 @@ void inverse_dct(const std::int32_t coefficients[64], std::int32_t samples[64]) 
     samples[i] = clamp(samples[i], -256, 255);
 }
 
-void inverse_dct_put(const std::int32_t coefficients[64], std::uint8_t *pixels,
+void inverse_dct_put(const std::int32_t coefficients[64], std::uint8_t* pixels,
                      std::ptrdiff_t stride) {
   alignas(16) std::int32_t samples[64];
   if (transform(coefficients, samples)) {
@@ -245,14 +245,14 @@ void inverse_dct_put(const std::int32_t coefficients[64], std::uint8_t *pixels,
     return;
   }
   for (int y = 0; y < 8; ++y) {
-    const std::int32_t *row = samples + y * 8;
-    std::uint8_t *out = pixels + y * stride;
+    const std::int32_t* row = samples + y * 8;
+    std::uint8_t* out = pixels + y * stride;
 #if defined(__SSE2__)
     // Saturating packs to 16 and then 8 bits clamp exactly to 0..255.
-    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i *>(row));
-    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i *>(row + 4));
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(row + 4));
     const __m128i words = _mm_packs_epi32(low, high);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(words, words));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 #else
     for (int x = 0; x < 8; ++x)
       out[x] = static_cast<std::uint8_t>(clamp(row[x], 0, 255));

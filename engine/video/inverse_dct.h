@@ -13,5 +13,5 @@ void inverse_dct(const std::int32_t coefficients[64], std::int32_t samples[64]);
 
 // Same transform for an intra block: the samples rounded and clamped to
 // 0..255 are stored as 8 rows of 8 bytes, row r at pixels + r * stride.
-void inverse_dct_put(const std::int32_t coefficients[64], std::uint8_t *pixels,
+void inverse_dct_put(const std::int32_t coefficients[64], std::uint8_t* pixels,
                      std::ptrdiff_t stride);

@@ -20,7 +20,7 @@ constexpr std::uint32_t kSequenceExtensionId = 1;
 
 struct FrameRate {
   double value;
-  const char *text;
+  const char* text;
 };
 const FrameRate kFrameRates[] = {
     {24.0 / 1.001, "23.976"}, {24.0, "24.0"}, {25.0, "25.0"},          {30.0 / 1.001, "29.97"},
@@ -34,8 +34,8 @@ constexpr std::size_t kIndexBatchBytes = kPictureIndexRecordSize * 2048;
 // The picture index file being written: records batched in memory.
 class IndexWriter {
 public:
-  EngineResult open(const char *path) {
-    EngineFile *file = nullptr;
+  EngineResult open(const char* path) {
+    EngineFile* file = nullptr;
     EngineResult result = open_write(path, 1, &file);
     file_.reset(file);
     if (result < 0)
@@ -45,7 +45,7 @@ public:
       return 0;
     });
   }
-  EngineResult add(const PictureIndexRecord &record) {
+  EngineResult add(const PictureIndexRecord& record) {
     if (file_ == nullptr)
       return 0;
     std::uint8_t bytes[kPictureIndexRecordSize];
@@ -81,8 +81,8 @@ int progress_shift(std::uint64_t size) {
 }
 
 struct Check {
-  StartCodeScanner *scanner;
-  VideoCheckReport *report;
+  StartCodeScanner* scanner;
+  VideoCheckReport* report;
   IndexWriter index;
   double period = 0.0;         // seconds per frame
   std::uint32_t pictures = 0;  // pictures so far
@@ -92,7 +92,7 @@ struct Check {
 
 // Reads the fields of a header in order; a file that ends inside them is no
 // video stream.
-EngineResult read_fields(StartCodeScanner *scanner, const int *widths, std::uint32_t *values,
+EngineResult read_fields(StartCodeScanner* scanner, const int* widths, std::uint32_t* values,
                          int count) {
   for (int i = 0; i < count; ++i) {
     EngineResult result = scanner_read_bits(scanner, widths[i], &values[i]);
@@ -105,7 +105,7 @@ EngineResult read_fields(StartCodeScanner *scanner, const int *widths, std::uint
 }
 
 // The sequence header at offset 0 gives the figures of the whole stream.
-EngineResult read_first_sequence_header(Check &check) {
+EngineResult read_first_sequence_header(Check& check) {
   enum { kCode, kWidth, kHeight, kAspect, kRate, kBitRate, kMarker, kVbv, kFields };
   static const int kWidths[kFields] = {32, 12, 12, 4, 4, 18, 1, 10};
   std::uint32_t v[kFields] = {};
@@ -114,7 +114,7 @@ EngineResult read_first_sequence_header(Check &check) {
     return result;
   if (v[kCode] != kSequenceHeaderCode)
     return ERR_INVALID_VIDEO_STREAM;
-  VideoCheckReport &report = *check.report;
+  VideoCheckReport& report = *check.report;
   report.sequence_headers = 1;
   if (v[kWidth] == 0 || v[kHeight] == 0 || v[kRate] == 0 || v[kRate] > kFrameRateCount ||
       v[kBitRate] == 0 || v[kMarker] != 1 || v[kVbv] == 0)
@@ -129,7 +129,7 @@ EngineResult read_first_sequence_header(Check &check) {
 }
 
 // A sequence extension marks MPEG-2 and carries profile and level.
-EngineResult on_extension(Check &check) {
+EngineResult on_extension(Check& check) {
   std::uint32_t id = 0;
   EngineResult result = scanner_read_bits(check.scanner, 4, &id);
   if (result != 0 || id != kSequenceExtensionId)
@@ -142,8 +142,8 @@ EngineResult on_extension(Check &check) {
   return result;
 }
 
-EngineResult on_picture(Check &check) {
-  VideoCheckReport &report = *check.report;
+EngineResult on_picture(Check& check) {
+  VideoCheckReport& report = *check.report;
   std::uint64_t offset = scanner_bytes_read(check.scanner) - 4;
   show_progress(static_cast<std::uint32_t>(offset >> check.shift),
                 static_cast<std::uint32_t>(check.scanner->size >> check.shift));
@@ -177,7 +177,7 @@ EngineResult on_picture(Check &check) {
 }
 
 // A stream whose header gives no usable bit rate gets the average one.
-void on_sequence_end(VideoCheckReport &report) {
+void on_sequence_end(VideoCheckReport& report) {
   if ((report.bit_rate != 0 && report.bit_rate < kUnknownBitRate) || report.frames == 0)
     return;
   report.bit_rate = truncate_to_u32(static_cast<double>(report.stream_size / report.frames) *
@@ -186,7 +186,7 @@ void on_sequence_end(VideoCheckReport &report) {
 
 // Acts on start codes until the sequence end code (0), the file's end
 // (RESULT_END_OF_FILE) or an error.
-EngineResult scan(Check &check) {
+EngineResult scan(Check& check) {
   for (;;) {
     std::uint32_t code = 0;
     EngineResult result = scanner_next_start_code(check.scanner, &code);
@@ -215,19 +215,19 @@ EngineResult scan(Check &check) {
   }
 }
 
-void put_u32(std::uint8_t *out, std::uint32_t value) {
+void put_u32(std::uint8_t* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
-void put_u64(std::uint8_t *out, std::uint64_t value) {
+void put_u64(std::uint8_t* out, std::uint64_t value) {
   put_u32(out, static_cast<std::uint32_t>(value));
   put_u32(out + 4, static_cast<std::uint32_t>(value >> 32));
 }
-std::uint32_t get_u32(const std::uint8_t *in) {
+std::uint32_t get_u32(const std::uint8_t* in) {
   return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
          std::uint32_t{in[3]} << 24;
 }
-std::uint64_t get_u64(const std::uint8_t *in) {
+std::uint64_t get_u64(const std::uint8_t* in) {
   return get_u32(in) | std::uint64_t{get_u32(in + 4)} << 32;
 }
 
@@ -237,15 +237,15 @@ double mpeg_frame_rate(std::uint32_t index) {
   return index < kFrameRateCount ? kFrameRates[index].value : 0.0;
 }
 
-const char *mpeg_frame_rate_text(std::uint32_t index) {
+const char* mpeg_frame_rate_text(std::uint32_t index) {
   return index < kFrameRateCount ? kFrameRates[index].text : "";
 }
 
-EngineResult mpeg_video_check(const char *video_path, const char *index_path,
-                              VideoCheckReport *report) {
+EngineResult mpeg_video_check(const char* video_path, const char* index_path,
+                              VideoCheckReport* report) {
   *report = VideoCheckReport{};
   report->first_presentation_time = kNoPresentationTime;
-  StartCodeScanner *opened = nullptr;
+  StartCodeScanner* opened = nullptr;
   EngineResult result = scanner_open(video_path, &opened);
   if (result < 0)
     return result;
@@ -270,7 +270,7 @@ EngineResult mpeg_video_check(const char *video_path, const char *index_path,
   return result;
 }
 
-bool mpeg_video_qel_compliant(const VideoCheckReport &report) {
+bool mpeg_video_qel_compliant(const VideoCheckReport& report) {
   bool compliant = true;
   if (report.mpeg2 != 0) {
     const std::uint32_t profile = report.profile_and_level / 16 % 16;
@@ -281,19 +281,19 @@ bool mpeg_video_qel_compliant(const VideoCheckReport &report) {
          report.height <= 576;
 }
 
-bool mpeg_video_duv_compliant(const VideoCheckReport &report) {
+bool mpeg_video_duv_compliant(const VideoCheckReport& report) {
   return mpeg_video_qel_compliant(report) && report.picture_types[0] == report.frames;
 }
 
 namespace {
 
-const char *profile_text(std::uint32_t profile) {
-  static const char *const kProfiles[] = {"unknown",      "High", "Spatially Scalable",
+const char* profile_text(std::uint32_t profile) {
+  static const char* const kProfiles[] = {"unknown",      "High", "Spatially Scalable",
                                           "SNR Scalable", "Main", "Simple"};
   return profile < 6 ? kProfiles[profile] : "unknown";
 }
 
-const char *level_text(std::uint32_t level) {
+const char* level_text(std::uint32_t level) {
   switch (level) {
   case 4:
     return "High";
@@ -308,11 +308,11 @@ const char *level_text(std::uint32_t level) {
   }
 }
 
-const char *yes_no(bool value) { return value ? "yes" : "no"; }
+const char* yes_no(bool value) { return value ? "yes" : "no"; }
 
 } // namespace
 
-void mpeg_video_report(const VideoCheckReport &report, char *text, std::size_t limit) {
+void mpeg_video_report(const VideoCheckReport& report, char* text, std::size_t limit) {
   report_append_line(text, limit, "stream size      : %10u (byte)\n", report.stream_size);
   report_append_line(text, limit, "MPEG2 video      : %10s\n", yes_no(report.mpeg2 != 0));
   report_append_line(text, limit, "num of GOPs      : %10u\n", report.gops);
@@ -348,7 +348,7 @@ void mpeg_video_report(const VideoCheckReport &report, char *text, std::size_t l
                      yes_no(mpeg_video_duv_compliant(report)));
 }
 
-void picture_index_encode(const PictureIndexRecord &record,
+void picture_index_encode(const PictureIndexRecord& record,
                           std::uint8_t bytes[kPictureIndexRecordSize]) {
   put_u32(bytes, record.offset);
   put_u32(bytes + 4, record.type);
@@ -362,7 +362,7 @@ PictureIndexRecord picture_index_decode(const std::uint8_t bytes[kPictureIndexRe
                             std::bit_cast<double>(get_u64(bytes + 16))};
 }
 
-EngineResult picture_index_read(EngineFile *file, PictureIndexRecord *record) {
+EngineResult picture_index_read(EngineFile* file, PictureIndexRecord* record) {
   std::uint8_t bytes[kPictureIndexRecordSize];
   std::size_t got = 0;
   EngineResult result = file_read_full(file, bytes, sizeof bytes, &got);

@@ -44,28 +44,28 @@ inline constexpr std::size_t kPictureIndexRecordSize = 24;
 // Frames per second of a frame rate index (0 to 7); 0.0 for any other index.
 double mpeg_frame_rate(std::uint32_t index);
 // The report text of a frame rate index ("25.0", "29.97", ...); "" for any other.
-const char *mpeg_frame_rate_text(std::uint32_t index);
+const char* mpeg_frame_rate_text(std::uint32_t index);
 
 // Scans the video file into *report; with index_path (may be null) also
 // writes the picture index there, replacing any file of that name.
 // 0 when the scan stopped at a sequence end code, RESULT_END_OF_FILE when the
 // file ended without one, else the error (the report then holds what was
 // counted so far). Progress goes through one "check mpeg video stream..." phase.
-EngineResult mpeg_video_check(const char *video_path, const char *index_path,
-                              VideoCheckReport *report);
+EngineResult mpeg_video_check(const char* video_path, const char* index_path,
+                              VideoCheckReport* report);
 
 // The compliance verdicts of a finished check.
-bool mpeg_video_qel_compliant(const VideoCheckReport &report);
-bool mpeg_video_duv_compliant(const VideoCheckReport &report);
+bool mpeg_video_qel_compliant(const VideoCheckReport& report);
+bool mpeg_video_duv_compliant(const VideoCheckReport& report);
 
 // Appends the report lines to the NUL-terminated text, which never grows
 // beyond limit characters (the buffer holds limit + 1 bytes).
-void mpeg_video_report(const VideoCheckReport &report, char *text, std::size_t limit);
+void mpeg_video_report(const VideoCheckReport& report, char* text, std::size_t limit);
 
 // Lays a record out in its 24 file bytes and reads it back.
-void picture_index_encode(const PictureIndexRecord &record,
+void picture_index_encode(const PictureIndexRecord& record,
                           std::uint8_t bytes[kPictureIndexRecordSize]);
 PictureIndexRecord picture_index_decode(const std::uint8_t bytes[kPictureIndexRecordSize]);
 // Reads the next record of an open index file: 0, RESULT_END_OF_FILE when no
 // whole record is left, or a read error.
-EngineResult picture_index_read(EngineFile *file, PictureIndexRecord *record);
+EngineResult picture_index_read(EngineFile* file, PictureIndexRecord* record);

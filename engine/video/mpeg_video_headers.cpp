@@ -261,7 +261,7 @@ EngineResult check_value(Check check, std::uint32_t value) {
 }
 
 // 64 matrix bytes, resuming at the byte counted in c.
-bool read_matrix(ChunkBitReader *r, std::uint8_t *target, ParseCursor *c) {
+bool read_matrix(ChunkBitReader* r, std::uint8_t* target, ParseCursor* c) {
   for (; c->counter < 64; ++c->counter) {
     std::uint32_t byte;
     if (!chunk_reader_read(r, 8, &byte))
@@ -274,7 +274,7 @@ bool read_matrix(ChunkBitReader *r, std::uint8_t *target, ParseCursor *c) {
 
 // Flag bits each followed by 8 bits while the flag is 1; c->counter is 1
 // between a 1 flag and its byte.
-bool read_extra_bytes(ChunkBitReader *r, ParseCursor *c) {
+bool read_extra_bytes(ChunkBitReader* r, ParseCursor* c) {
   for (;;) {
     std::uint32_t bits;
     if (!chunk_reader_read(r, c->counter == 0 ? 1 : 8, &bits))
@@ -287,7 +287,7 @@ bool read_extra_bytes(ChunkBitReader *r, ParseCursor *c) {
 
 // Skips up to the sequence header code and consumes it; c->counter is 1
 // while searching for the next start code.
-bool find_sequence_header(ChunkBitReader *r, ParseCursor *c) {
+bool find_sequence_header(ChunkBitReader* r, ParseCursor* c) {
   for (;;) {
     if (c->counter == 1) {
       if (chunk_reader_next_start_code(r) != kParseComplete)
@@ -307,8 +307,8 @@ bool find_sequence_header(ChunkBitReader *r, ParseCursor *c) {
 }
 
 // One step; false when it suspends.
-bool run_step(MpegHeaderReader *m, const Step &s, ParseCursor *c) {
-  ChunkBitReader *r = &m->bits;
+bool run_step(MpegHeaderReader* m, const Step& s, ParseCursor* c) {
+  ChunkBitReader* r = &m->bits;
   switch (s.op) {
   case Op::read: {
     std::uint32_t value;
@@ -345,7 +345,7 @@ bool run_step(MpegHeaderReader *m, const Step &s, ParseCursor *c) {
 }
 
 // Runs the steps from the cursor's place; the cursor is back at 0 when done.
-ParseOutcome run_steps(MpegHeaderReader *m, std::span<const Step> steps, ParseCursor *c) {
+ParseOutcome run_steps(MpegHeaderReader* m, std::span<const Step> steps, ParseCursor* c) {
   while (c->step < steps.size()) {
     if (!run_step(m, steps[c->step], c))
       return kParseSuspended;
@@ -360,33 +360,33 @@ enum : std::uint16_t { kLook, kInUserData, kLookForExtension, kIdentifier, kInEx
 
 } // namespace
 
-ParseOutcome parse_sequence_header(MpegHeaderReader *m) {
+ParseOutcome parse_sequence_header(MpegHeaderReader* m) {
   return run_steps(m, kSequenceHeader, &m->cursors.sequence_header);
 }
 
-ParseOutcome parse_sequence_extension(MpegHeaderReader *m) {
+ParseOutcome parse_sequence_extension(MpegHeaderReader* m) {
   return run_steps(m, kSequenceExtension, &m->cursors.sequence_extension);
 }
 
-ParseOutcome parse_group_of_pictures_header(MpegHeaderReader *m) {
+ParseOutcome parse_group_of_pictures_header(MpegHeaderReader* m) {
   return run_steps(m, kGroupOfPictures, &m->cursors.group_of_pictures);
 }
 
-ParseOutcome parse_picture_header(MpegHeaderReader *m) {
+ParseOutcome parse_picture_header(MpegHeaderReader* m) {
   return run_steps(m, kPictureHeader, &m->cursors.picture_header);
 }
 
-ParseOutcome parse_picture_coding_extension(MpegHeaderReader *m) {
+ParseOutcome parse_picture_coding_extension(MpegHeaderReader* m) {
   return run_steps(m, kPictureCodingExtension, &m->cursors.picture_coding_extension);
 }
 
-ParseOutcome skip_user_data(MpegHeaderReader *m) {
+ParseOutcome skip_user_data(MpegHeaderReader* m) {
   return run_steps(m, kUserData, &m->cursors.user_data);
 }
 
-ParseOutcome parse_extension_and_user_data(MpegHeaderReader *m, int where) {
-  ChunkBitReader *r = &m->bits;
-  ParseCursor *c = &m->cursors.extension_and_user_data;
+ParseOutcome parse_extension_and_user_data(MpegHeaderReader* m, int where) {
+  ChunkBitReader* r = &m->bits;
+  ParseCursor* c = &m->cursors.extension_and_user_data;
   std::uint32_t bits;
   for (;;) {
     switch (c->step) {
@@ -432,7 +432,7 @@ ParseOutcome parse_extension_and_user_data(MpegHeaderReader *m, int where) {
   }
 }
 
-void set_mpeg1_defaults(MpegVideoState *video) {
+void set_mpeg1_defaults(MpegVideoState* video) {
   video->progressive_sequence = 1;
   video->chroma_format = 1;
   video->frame_rate_extension_n = 0;

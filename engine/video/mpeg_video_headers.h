@@ -92,19 +92,19 @@ struct MpegHeaderReader {
 // Searches for the next sequence header (skipping anything before it) and
 // reads it with its matrices. Sizes outside 16..720 x 16..576 or not
 // multiples of 16 record ERR_INVALID_VIDEO_STREAM.
-ParseOutcome parse_sequence_header(MpegHeaderReader *m);
+ParseOutcome parse_sequence_header(MpegHeaderReader* m);
 // The sequence extension; a nonzero size extension records ERR_INVALID_VIDEO_STREAM.
-ParseOutcome parse_sequence_extension(MpegHeaderReader *m);
+ParseOutcome parse_sequence_extension(MpegHeaderReader* m);
 // Extensions and user data after the sequence extension (where = 0), a
 // group of pictures header (1: an extension start code ends it unread) or
 // the picture coding extension (2). A sequence scalable extension records
 // ERR_INVALID_VIDEO_STREAM.
-ParseOutcome parse_extension_and_user_data(MpegHeaderReader *m, int where);
-ParseOutcome parse_group_of_pictures_header(MpegHeaderReader *m);
+ParseOutcome parse_extension_and_user_data(MpegHeaderReader* m, int where);
+ParseOutcome parse_group_of_pictures_header(MpegHeaderReader* m);
 // The picture header; any picture but an I-picture records ERR_VIDEO_NOT_COMPLIANT.
-ParseOutcome parse_picture_header(MpegHeaderReader *m);
-ParseOutcome parse_picture_coding_extension(MpegHeaderReader *m);
+ParseOutcome parse_picture_header(MpegHeaderReader* m);
+ParseOutcome parse_picture_coding_extension(MpegHeaderReader* m);
 // One user data block up to the next start code.
-ParseOutcome skip_user_data(MpegHeaderReader *m);
+ParseOutcome skip_user_data(MpegHeaderReader* m);
 // The MPEG-2 picture values an MPEG-1 stream does not carry.
-void set_mpeg1_defaults(MpegVideoState *video);
+void set_mpeg1_defaults(MpegVideoState* video);

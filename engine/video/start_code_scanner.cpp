@@ -9,7 +9,7 @@ namespace {
 constexpr int kPrefixRead = 3;
 
 // Makes sure an unread byte is in the buffer. RESULT_END_OF_FILE at the end.
-EngineResult refill(StartCodeScanner *scanner) {
+EngineResult refill(StartCodeScanner* scanner) {
   if (scanner->position < scanner->fill)
     return 0;
   scanner->buffer_offset += scanner->fill;
@@ -26,7 +26,7 @@ EngineResult refill(StartCodeScanner *scanner) {
 using Lanes = std::uint8_t __attribute__((vector_size(16)));
 constexpr std::ptrdiff_t kLaneCount = 16;
 
-Lanes load_lanes(const std::uint8_t *bytes) {
+Lanes load_lanes(const std::uint8_t* bytes) {
   Lanes lanes;
   std::memcpy(&lanes, bytes, sizeof lanes);
   return lanes;
@@ -34,7 +34,7 @@ Lanes load_lanes(const std::uint8_t *bytes) {
 
 // True when a prefix 00 00 01 begins at one of the 16 bytes from at (which
 // needs 18 readable bytes).
-bool lanes_hold_prefix(const std::uint8_t *at) {
+bool lanes_hold_prefix(const std::uint8_t* at) {
   const auto hits = (load_lanes(at) == 0) & (load_lanes(at + 1) == 0) & (load_lanes(at + 2) == 1);
   std::uint64_t halves[2];
   std::memcpy(halves, &hits, sizeof halves);
@@ -42,8 +42,8 @@ bool lanes_hold_prefix(const std::uint8_t *at) {
 }
 
 // The first 00 00 01 that lies wholly in [from, end), or null.
-const std::uint8_t *find_prefix(const std::uint8_t *from, const std::uint8_t *end) {
-  const std::uint8_t *at = from;
+const std::uint8_t* find_prefix(const std::uint8_t* from, const std::uint8_t* end) {
+  const std::uint8_t* at = from;
   while (end - at >= kLaneCount + 2 && !lanes_hold_prefix(at))
     at += kLaneCount;
   for (; end - at >= 3; ++at)
@@ -57,17 +57,17 @@ const std::uint8_t *find_prefix(const std::uint8_t *from, const std::uint8_t *en
 // buffer is used up (state: the zeros it ended with, at most 2). A prefix
 // completes at the first 01 that follows two zeros read since the last start
 // code: zeros carried over from bytes already read, or a whole 00 00 01 here.
-void match_prefix(StartCodeScanner *scanner) {
-  const std::uint8_t *const begin = scanner->buffer.data();
-  const std::uint8_t *const p = begin + scanner->position;
-  const std::uint8_t *const end = begin + scanner->fill;
+void match_prefix(StartCodeScanner* scanner) {
+  const std::uint8_t* const begin = scanner->buffer.data();
+  const std::uint8_t* const p = begin + scanner->position;
+  const std::uint8_t* const end = begin + scanner->fill;
   const int carried = scanner->state;
-  const std::uint8_t *found = nullptr;
+  const std::uint8_t* found = nullptr;
   if (carried == 2 && p[0] == 1)
     found = p + 1;
   else if (carried >= 1 && end - p >= 2 && p[0] == 0 && p[1] == 1)
     found = p + 2;
-  else if (const std::uint8_t *prefix = find_prefix(p, end))
+  else if (const std::uint8_t* prefix = find_prefix(p, end))
     found = prefix + 3;
   if (found != nullptr) {
     scanner->state = kPrefixRead;
@@ -85,7 +85,7 @@ void match_prefix(StartCodeScanner *scanner) {
 
 } // namespace
 
-EngineResult scanner_open(const char *path, StartCodeScanner **scanner) {
+EngineResult scanner_open(const char* path, StartCodeScanner** scanner) {
   *scanner = nullptr;
   StartCodeScannerPtr made(record_new<StartCodeScanner>());
   if (made == nullptr)
@@ -96,7 +96,7 @@ EngineResult scanner_open(const char *path, StartCodeScanner **scanner) {
   });
   if (result < 0)
     return result;
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   result = open_read(path, &file);
   made->file.reset(file);
   if (result < 0)
@@ -110,7 +110,7 @@ EngineResult scanner_open(const char *path, StartCodeScanner **scanner) {
   return 0;
 }
 
-EngineResult scanner_next_start_code(StartCodeScanner *scanner, std::uint32_t *code) {
+EngineResult scanner_next_start_code(StartCodeScanner* scanner, std::uint32_t* code) {
   *code = 0;
   scanner->bits_left = 0;
   for (;;) {
@@ -126,7 +126,7 @@ EngineResult scanner_next_start_code(StartCodeScanner *scanner, std::uint32_t *c
   }
 }
 
-EngineResult scanner_read_bits(StartCodeScanner *scanner, int n, std::uint32_t *value) {
+EngineResult scanner_read_bits(StartCodeScanner* scanner, int n, std::uint32_t* value) {
   *value = 0;
   std::uint32_t bits = 0;
   while (n > 0) {
@@ -147,8 +147,8 @@ EngineResult scanner_read_bits(StartCodeScanner *scanner, int n, std::uint32_t *
   return 0;
 }
 
-std::uint64_t scanner_bytes_read(const StartCodeScanner *scanner) {
+std::uint64_t scanner_bytes_read(const StartCodeScanner* scanner) {
   return scanner->buffer_offset + scanner->position;
 }
 
-void scanner_close(StartCodeScanner *scanner) { record_free(scanner); }
+void scanner_close(StartCodeScanner* scanner) { record_free(scanner); }

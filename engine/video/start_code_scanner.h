@@ -26,18 +26,18 @@ struct StartCodeScanner {
 
 // Opens path for scanning from offset 0 and takes its length.
 // ERR_OUT_OF_MEMORY or the file's error, *scanner null then.
-EngineResult scanner_open(const char *path, StartCodeScanner **scanner);
+EngineResult scanner_open(const char* path, StartCodeScanner** scanner);
 // Reads on until the bytes 00 00 01 xx have been read and gives 0x100 + xx;
 // the scanner then stands behind the start code. RESULT_END_OF_FILE when the
 // file ends first, or a read error.
-EngineResult scanner_next_start_code(StartCodeScanner *scanner, std::uint32_t *code);
+EngineResult scanner_next_start_code(StartCodeScanner* scanner, std::uint32_t* code);
 // The next n bits (1 to 32), most significant first, from the byte after the
 // last start code or bits read. RESULT_END_OF_FILE (value 0) when the file
 // ends first, or a read error.
-EngineResult scanner_read_bits(StartCodeScanner *scanner, int n, std::uint32_t *value);
+EngineResult scanner_read_bits(StartCodeScanner* scanner, int n, std::uint32_t* value);
 // Bytes consumed since the file was opened.
-std::uint64_t scanner_bytes_read(const StartCodeScanner *scanner);
+std::uint64_t scanner_bytes_read(const StartCodeScanner* scanner);
 // Closes the file and frees the scanner; null is allowed.
-void scanner_close(StartCodeScanner *scanner);
+void scanner_close(StartCodeScanner* scanner);
 
 using StartCodeScannerPtr = RecordPtr<StartCodeScanner, scanner_close>;

@@ -11,9 +11,9 @@ struct Bits {
   std::uint8_t length;
 };
 
-constexpr Bits parse_bits(const char *text) {
+constexpr Bits parse_bits(const char* text) {
   Bits b{0, 0};
-  for (const char *p = text; *p != '\0'; ++p) {
+  for (const char* p = text; *p != '\0'; ++p) {
     if (*p == ' ')
       continue;
     b.code = static_cast<std::uint16_t>((b.code << 1) | (*p == '1' ? 1 : 0));
@@ -23,12 +23,12 @@ constexpr Bits parse_bits(const char *text) {
 }
 
 struct ValueCode {
-  const char *bits;
+  const char* bits;
   int value;
 };
 
 struct RunLevelCode {
-  const char *bits; // without the sign bit
+  const char* bits; // without the sign bit
   int run;
   int level;
 };
@@ -354,7 +354,7 @@ using vlc_detail::SmallEntry;
 
 // Fills every index of a lookup of index_bits whose leading bits are the code.
 template <class Entry, std::size_t N>
-constexpr void fill_code(std::array<Entry, N> &lookup, int index_bits, Bits b, Entry e) {
+constexpr void fill_code(std::array<Entry, N>& lookup, int index_bits, Bits b, Entry e) {
   const int free_bits = index_bits - b.length;
   const std::size_t first = static_cast<std::size_t>(b.code) << free_bits;
   for (std::size_t i = 0; i < (std::size_t{1} << free_bits); ++i)
@@ -365,7 +365,7 @@ template <int IndexBits, std::size_t N>
 consteval std::array<SmallEntry, std::size_t{1} << IndexBits>
 make_small_lookup(const ValueCode (&codes)[N]) {
   std::array<SmallEntry, std::size_t{1} << IndexBits> lookup{};
-  for (const ValueCode &c : codes) {
+  for (const ValueCode& c : codes) {
     const Bits b = parse_bits(c.bits);
     fill_code(lookup, IndexBits, b,
               SmallEntry{static_cast<std::int8_t>(c.value), static_cast<std::uint8_t>(b.length)});
@@ -376,7 +376,7 @@ make_small_lookup(const ValueCode (&codes)[N]) {
 // motion_code: nonzero magnitudes take their sign bit as one more code bit.
 consteval std::array<SmallEntry, 1 << kMotionCodeMaxBits> make_motion_lookup() {
   std::array<SmallEntry, 1 << kMotionCodeMaxBits> lookup{};
-  for (const ValueCode &c : kMotionCode) {
+  for (const ValueCode& c : kMotionCode) {
     const Bits b = parse_bits(c.bits);
     if (c.value == 0) {
       fill_code(lookup, kMotionCodeMaxBits, b, SmallEntry{0, b.length});
@@ -398,7 +398,7 @@ consteval std::array<DctMatch, 1 << vlc_detail::kDctFirstBits>
 make_dct_first(const RunLevelCode (&codes)[N], Bits end_of_block) {
   using namespace vlc_detail;
   std::array<DctMatch, 1 << kDctFirstBits> lookup{};
-  for (const RunLevelCode &c : codes) {
+  for (const RunLevelCode& c : codes) {
     const Bits b = parse_bits(c.bits);
     if (b.length <= kDctFirstBits)
       fill_code(lookup, kDctFirstBits, b,
@@ -417,7 +417,7 @@ consteval std::array<DctMatch, 1 << vlc_detail::kDctSecondBits>
 make_dct_second(const RunLevelCode (&codes)[N]) {
   using namespace vlc_detail;
   std::array<DctMatch, 1 << kDctSecondBits> lookup{};
-  for (const RunLevelCode &c : codes) {
+  for (const RunLevelCode& c : codes) {
     const Bits b = parse_bits(c.bits);
     if (b.length < kDctLeadingZeros || (b.code >> (b.length - kDctLeadingZeros)) != 0)
       continue; // decided by the first level
@@ -489,6 +489,6 @@ constexpr std::array<std::array<VlcCode, kDctDcSizeLargest + 1>, 2> kDctDcSizeCo
 
 } // namespace vlc_detail
 
-const std::array<DctCode, kDctCodeCount> &vlc_dct_codes(DctTable table) {
+const std::array<DctCode, kDctCodeCount>& vlc_dct_codes(DctTable table) {
   return kDctCodes[static_cast<int>(table)];
 }

@@ -122,7 +122,7 @@ struct DctCode {
 inline constexpr std::size_t kDctCodeCount = 111;
 // Every coefficient code of the table, by run and then level (end_of_block
 // and escape are not listed).
-const std::array<DctCode, kDctCodeCount> &vlc_dct_codes(DctTable table);
+const std::array<DctCode, kDctCodeCount>& vlc_dct_codes(DctTable table);
 
 // --- Lookup arrays behind the inline helpers -------------------------------
 
@@ -154,7 +154,7 @@ extern const std::array<std::array<DctMatch, 1 << kDctSecondBits>, 2> kDctSecond
 } // namespace vlc_detail
 
 inline VlcMatch vlc_address_increment(std::uint32_t window) {
-  const auto &e = vlc_detail::kAddressIncrementLookup[window >> (32 - kAddressIncrementMaxBits)];
+  const auto& e = vlc_detail::kAddressIncrementLookup[window >> (32 - kAddressIncrementMaxBits)];
   return {e.value, e.length};
 }
 
@@ -167,12 +167,12 @@ inline VlcMatch vlc_macroblock_type_intra(std::uint32_t window) {
 }
 
 inline VlcMatch vlc_motion_code(std::uint32_t window) {
-  const auto &e = vlc_detail::kMotionCodeLookup[window >> (32 - kMotionCodeMaxBits)];
+  const auto& e = vlc_detail::kMotionCodeLookup[window >> (32 - kMotionCodeMaxBits)];
   return {e.value, e.length};
 }
 
 inline VlcMatch vlc_dct_dc_size(int component, std::uint32_t window) {
-  const auto &e = vlc_detail::kDctDcSizeLookup[component != 0][window >> (32 - kDctDcSizeMaxBits)];
+  const auto& e = vlc_detail::kDctDcSizeLookup[component != 0][window >> (32 - kDctDcSizeMaxBits)];
   return {e.value, e.length};
 }
 

@@ -37,14 +37,14 @@ int code_value(int code, int shift) {
   return top >> shift;
 }
 
-int block_code(const std::uint8_t *block, std::size_t k) {
+int block_code(const std::uint8_t* block, std::size_t k) {
   int nibble = (block[2 + k / 2] >> (k % 2 == 0 ? 0 : 4)) & 0x0F;
   return nibble >= 8 ? nibble - 16 : nibble;
 }
 
 // Decodes count blocks of one channel, counting blocks until the first terminator.
-std::size_t decode_half(const std::uint8_t *blocks, std::size_t count, AdpcmDecoderState *state,
-                        std::int16_t *output, std::size_t stride) {
+std::size_t decode_half(const std::uint8_t* blocks, std::size_t count, AdpcmDecoderState* state,
+                        std::int16_t* output, std::size_t stride) {
   std::size_t counted = 0;
   bool terminated = false;
   for (std::size_t j = 0; j < count; ++j) {
@@ -68,7 +68,7 @@ struct FilterChoice {
 // leaves the sum as it is (no clipped sample is -0), so it is left out. The
 // maximum is exact in any order, so four running maxima keep the steps
 // independent.
-double filter_residuals(const double *h, int filter, double *residual) {
+double filter_residuals(const double* h, int filter, double* residual) {
   const double f0 = kEncodeFilters[filter][0];
   const double f1 = kEncodeFilters[filter][1];
   if (f0 == 0.0) {
@@ -89,7 +89,7 @@ double filter_residuals(const double *h, int filter, double *residual) {
 
 // Tries the filters in order on the clipped samples and keeps every residual.
 // Ties keep the lower filter; a peak of 7 or less stops the search with filter 0.
-FilterChoice choose_filter(const double *x, const AdpcmEncoderState &state,
+FilterChoice choose_filter(const double* x, const AdpcmEncoderState& state,
                            double residual[kFilterCount][kAdpcmBlockSamples]) {
   double h[kAdpcmBlockSamples + 2] = {state.a2, state.a1};
   std::copy_n(x, kAdpcmBlockSamples, h + 2);
@@ -127,8 +127,8 @@ int choose_shift(double peak) {
 // arithmetic, with one multiplication less on the path from one error to the
 // next. The errors stay bounded (the feedback filters are stable), so the
 // scaled value always fits 64 bits.
-void quantize_block(const double *residual, int filter, int shift, AdpcmEncoderState &state,
-                    std::uint8_t *codes) {
+void quantize_block(const double* residual, int filter, int shift, AdpcmEncoderState& state,
+                    std::uint8_t* codes) {
   const double f0 = kEncodeFilters[filter][0];
   const double f1 = kEncodeFilters[filter][1];
   const double scale = static_cast<double>(1 << shift);
@@ -152,14 +152,14 @@ void quantize_block(const double *residual, int filter, int shift, AdpcmEncoderS
 
 // Encodes the samples of one channel out of a group of staged little-endian
 // PCM bytes; bytes past the staged ones count as zero.
-void encode_group(const std::uint8_t *staged, std::size_t staged_bytes, std::size_t channels,
-                  std::size_t channel, AdpcmEncoderState *state, std::uint8_t flag,
-                  std::uint8_t *output) {
+void encode_group(const std::uint8_t* staged, std::size_t staged_bytes, std::size_t channels,
+                  std::size_t channel, AdpcmEncoderState* state, std::uint8_t flag,
+                  std::uint8_t* output) {
   std::uint8_t bytes[kStereoGroupBytes] = {};
   std::memcpy(bytes, staged, std::min(staged_bytes, kAdpcmBlockPcmBytes * channels));
   std::int16_t group[kAdpcmBlockSamples];
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
-    const std::uint8_t *at = bytes + 2 * (k * channels + channel);
+    const std::uint8_t* at = bytes + 2 * (k * channels + channel);
     group[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
   }
   adpcm_encode_block(group, 1, state, flag, output);
@@ -170,13 +170,13 @@ void encode_group(const std::uint8_t *staged, std::size_t staged_bytes, std::siz
 const std::uint8_t adpcm_terminator_block[kAdpcmBlockBytes] = {
     0x00, 0x07, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
 
-int adpcm_decode_block(const std::uint8_t *block, AdpcmDecoderState *state, std::int16_t *output,
+int adpcm_decode_block(const std::uint8_t* block, AdpcmDecoderState* state, std::int16_t* output,
                        std::size_t stride) {
   if (block[1] == ADPCM_FLAG_TERMINATOR)
     return 0;
   const int shift = block[0] & 0x0F;
   const int filter = block[0] >> 4;
-  const double *c = kDecodeFilters[filter < kFilterCount ? filter : 0];
+  const double* c = kDecodeFilters[filter < kFilterCount ? filter : 0];
   AdpcmDecoderState s = *state; // kept local: the output may alias it
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k) {
     const double v = (s.h2 * c[1] + s.h1 * c[0]) + code_value(block_code(block, k), shift);
@@ -189,9 +189,9 @@ int adpcm_decode_block(const std::uint8_t *block, AdpcmDecoderState *state, std:
   return static_cast<int>(kAdpcmBlockSamples);
 }
 
-std::size_t adpcm_decode_chunk(const std::uint8_t *chunk, std::size_t chunk_size, int channels,
-                               std::size_t interleave, AdpcmDecoderStates *states,
-                               std::int16_t *output) {
+std::size_t adpcm_decode_chunk(const std::uint8_t* chunk, std::size_t chunk_size, int channels,
+                               std::size_t interleave, AdpcmDecoderStates* states,
+                               std::int16_t* output) {
   if (channels != 2)
     return kAdpcmBlockPcmBytes *
            decode_half(chunk, chunk_size / kAdpcmBlockBytes, &states->mono, output, 1);
@@ -201,8 +201,8 @@ std::size_t adpcm_decode_chunk(const std::uint8_t *chunk, std::size_t chunk_size
   return kAdpcmBlockPcmBytes * (left + right);
 }
 
-void adpcm_encode_block(const std::int16_t *samples, std::size_t stride, AdpcmEncoderState *state,
-                        std::uint8_t flag, std::uint8_t *output) {
+void adpcm_encode_block(const std::int16_t* samples, std::size_t stride, AdpcmEncoderState* state,
+                        std::uint8_t flag, std::uint8_t* output) {
   double x[kAdpcmBlockSamples];
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
     x[k] = clip_sample(samples[k * stride]);
@@ -222,8 +222,8 @@ void adpcm_encode_block(const std::int16_t *samples, std::size_t stride, AdpcmEn
     output[2 + i] = static_cast<std::uint8_t>(codes[2 * i] | codes[2 * i + 1] << 4);
 }
 
-int adpcm_pack_mono(const std::uint8_t *staged, std::size_t staged_bytes, AdpcmEncoderState *state,
-                    std::uint8_t *output, int extended_flagging, int *first_block_pending) {
+int adpcm_pack_mono(const std::uint8_t* staged, std::size_t staged_bytes, AdpcmEncoderState* state,
+                    std::uint8_t* output, int extended_flagging, int* first_block_pending) {
   if (staged_bytes == 0) {
     std::memcpy(output, adpcm_terminator_block, kAdpcmBlockBytes);
     return 1;
@@ -237,19 +237,19 @@ int adpcm_pack_mono(const std::uint8_t *staged, std::size_t staged_bytes, AdpcmE
   return 0;
 }
 
-int adpcm_pack_stereo(const std::uint8_t *staged, std::size_t staged_bytes, std::size_t interleave,
-                      AdpcmEncoderStates *states, std::uint8_t *output, int extended_flagging,
-                      int *first_block_pending) {
+int adpcm_pack_stereo(const std::uint8_t* staged, std::size_t staged_bytes, std::size_t interleave,
+                      AdpcmEncoderStates* states, std::uint8_t* output, int extended_flagging,
+                      int* first_block_pending) {
   std::uint8_t flag = extended_flagging ? ADPCM_FLAG_STEREO : 0;
   int terminated = 0;
   if (interleave < kAdpcmBlockBytes)
     return 0;
   std::size_t remaining = staged_bytes;
   for (std::size_t j = 0; j < interleave / kAdpcmBlockBytes; ++j) {
-    std::uint8_t *left = output + kAdpcmBlockBytes * j;
-    std::uint8_t *right = left + interleave;
+    std::uint8_t* left = output + kAdpcmBlockBytes * j;
+    std::uint8_t* right = left + interleave;
     if (remaining > 0) {
-      const std::uint8_t *group = staged + kStereoGroupBytes * j;
+      const std::uint8_t* group = staged + kStereoGroupBytes * j;
       const std::size_t group_bytes = std::min(remaining, kStereoGroupBytes);
       if (group_bytes < kStereoGroupBytes)
         flag = ADPCM_FLAG_END;

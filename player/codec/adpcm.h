@@ -53,7 +53,7 @@ extern const std::uint8_t adpcm_terminator_block[kAdpcmBlockBytes];
 // Decodes one block into 28 samples stride apart; returns 28. A block whose
 // flag byte is 7 returns 0 and leaves output and state alone. Filter numbers
 // above 4 predict nothing (as filter 0).
-int adpcm_decode_block(const std::uint8_t *block, AdpcmDecoderState *state, std::int16_t *output,
+int adpcm_decode_block(const std::uint8_t* block, AdpcmDecoderState* state, std::int16_t* output,
                        std::size_t stride);
 
 // Decodes one chunk into interleaved 16-bit PCM and returns the PCM bytes
@@ -62,13 +62,13 @@ int adpcm_decode_block(const std::uint8_t *block, AdpcmDecoderState *state, std:
 // bytes of right blocks; block j of each half fills frames 28j..28j+27.
 // Blocks after a terminator in the same half are still decoded but no longer
 // counted.
-std::size_t adpcm_decode_chunk(const std::uint8_t *chunk, std::size_t chunk_size, int channels,
-                               std::size_t interleave, AdpcmDecoderStates *states,
-                               std::int16_t *output);
+std::size_t adpcm_decode_chunk(const std::uint8_t* chunk, std::size_t chunk_size, int channels,
+                               std::size_t interleave, AdpcmDecoderStates* states,
+                               std::int16_t* output);
 
 // Encodes 28 samples stride apart into one block with the given flag byte.
-void adpcm_encode_block(const std::int16_t *samples, std::size_t stride, AdpcmEncoderState *state,
-                        std::uint8_t flag, std::uint8_t *output);
+void adpcm_encode_block(const std::int16_t* samples, std::size_t stride, AdpcmEncoderState* state,
+                        std::uint8_t flag, std::uint8_t* output);
 
 // Encodes up to 28 staged mono samples, little-endian 16-bit PCM
 // (staged_bytes 0..56), into one block:
@@ -76,14 +76,14 @@ void adpcm_encode_block(const std::int16_t *samples, std::size_t stride, AdpcmEn
 // filled with zero samples and flagged ADPCM_FLAG_END. With extended
 // flagging the first block of the file also carries ADPCM_FLAG_START.
 // Returns 0 when a data block was written.
-int adpcm_pack_mono(const std::uint8_t *staged, std::size_t staged_bytes, AdpcmEncoderState *state,
-                    std::uint8_t *output, int extended_flagging, int *first_block_pending);
+int adpcm_pack_mono(const std::uint8_t* staged, std::size_t staged_bytes, AdpcmEncoderState* state,
+                    std::uint8_t* output, int extended_flagging, int* first_block_pending);
 
 // Encodes staged interleaved stereo PCM into one chunk of 2 x interleave
 // bytes (left blocks, then right blocks), 112 staged bytes per block pair.
 // Pairs past the staged data get one terminator pair, then zero bytes.
 // Returns 1 when a terminator pair was written, else 0; an interleave below
 // 16 writes nothing.
-int adpcm_pack_stereo(const std::uint8_t *staged, std::size_t staged_bytes, std::size_t interleave,
-                      AdpcmEncoderStates *states, std::uint8_t *output, int extended_flagging,
-                      int *first_block_pending);
+int adpcm_pack_stereo(const std::uint8_t* staged, std::size_t staged_bytes, std::size_t interleave,
+                      AdpcmEncoderStates* states, std::uint8_t* output, int extended_flagging,
+                      int* first_block_pending);

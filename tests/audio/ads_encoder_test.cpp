@@ -13,7 +13,7 @@
 
 namespace {
 
-using JobEdit = std::function<void(AdsEncoder *)>;
+using JobEdit = std::function<void(AdsEncoder*)>;
 
 enum class Input { wave, aiff, raw };
 
@@ -25,12 +25,12 @@ struct RunResult {
 };
 
 // Runs one whole job, temporary files going to TMPDIR = tmp.
-RunResult encode(const std::string &in, Input kind, int adpcm, const std::string &out,
-                 const JobEdit &setup = {}, const std::string &tmp = {}) {
+RunResult encode(const std::string& in, Input kind, int adpcm, const std::string& out,
+                 const JobEdit& setup = {}, const std::string& tmp = {}) {
   ScratchDir own_tmp;
   setenv("TMPDIR", (tmp.empty() ? own_tmp.path() : tmp).c_str(), 1);
   RunResult r;
-  AdsEncoder *encoder = nullptr;
+  AdsEncoder* encoder = nullptr;
   r.create = ads_encoder_create(out.c_str(), 1, adpcm, &encoder);
   if (r.create < 0)
     return r;
@@ -47,7 +47,7 @@ RunResult encode(const std::string &in, Input kind, int adpcm, const std::string
 }
 
 JobEdit raw_format(int stereo, std::uint32_t rate, int eight_bit = 0, int unsigned_samples = 0) {
-  return [=](AdsEncoder *e) {
+  return [=](AdsEncoder* e) {
     e->sample.stereo = stereo;
     e->sample.sample_rate = rate;
     e->sample.eight_bit = eight_bit;
@@ -63,7 +63,7 @@ std::vector<std::int16_t> ramp(std::size_t n, int start, int step) {
 }
 
 // The block stream the encoder is expected to give for samples of one channel.
-Bytes expected_block_stream(const std::vector<std::int16_t> &samples) {
+Bytes expected_block_stream(const std::vector<std::int16_t>& samples) {
   Bytes out(16, 0);
   AdpcmEncoderState state{};
   for (std::size_t at = 0; at < samples.size(); at += 28) {
@@ -81,7 +81,7 @@ Bytes expected_block_stream(const std::vector<std::int16_t> &samples) {
 class AdsEncoderTest : public testing::Test {
 protected:
   void SetUp() override { test_sink_reset(); }
-  std::string path(const std::string &name) const { return dir_.file(name); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
   ScratchDir dir_;
 };
 
@@ -145,7 +145,7 @@ TEST_F(AdsEncoderTest, EightBitUnsignedStereoReadsHalfAUnitAndWritesAWholeOne) {
 }
 
 struct AdpcmMonoCase {
-  const char *name;
+  const char* name;
   std::size_t samples;
   std::uint32_t interleave;
   std::size_t body;
@@ -154,10 +154,10 @@ struct AdpcmMonoCase {
 class AdpcmMonoBody : public AdsEncoderTest, public testing::WithParamInterface<AdpcmMonoCase> {};
 
 TEST_P(AdpcmMonoBody, IsZeroBlockDataBlocksAndClosingBlock) {
-  const AdpcmMonoCase &c = GetParam();
+  const AdpcmMonoCase& c = GetParam();
   std::vector<std::int16_t> samples = ramp(c.samples, -3000, 97);
   write_bytes(path("in.raw"), pcm_bytes(samples));
-  JobEdit setup = [&](AdsEncoder *e) {
+  JobEdit setup = [&](AdsEncoder* e) {
     raw_format(0, 32000)(e);
     e->interleave_size = c.interleave;
   };
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdpcmMonoBody,
                                          AdpcmMonoCase{"TwoFullBlocksWideUnit", 56, 512, 512},
                                          AdpcmMonoCase{"ShortLastGroup", 30, 16, 64},
                                          AdpcmMonoCase{"ManyBlocks", 28 * 40 + 5, 64, 704}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsEncoderTest, StereoAdpcmEncodesEachChannelThenInterleaves) {
   std::vector<std::int16_t> left = ramp(100, 500, 40), right = ramp(100, -200, -13), frames;
@@ -278,16 +278,16 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveAZeroHeader) {
   write_bytes(path("empty.wav"),
               wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {})}));
   const struct {
-    const char *in;
+    const char* in;
     Input kind;
     JobEdit setup;
   } cases[] = {
       {"in.raw", Input::raw, {}},                     // no sampling rate
       {"empty.raw", Input::raw, raw_format(1, 8000)}, // no data
       {"empty.wav", Input::wave, {}},
-      {"in.raw", Input::raw, [](AdsEncoder *e) { raw_format(1, 8000)(e), e->interleave_size = 0; }},
+      {"in.raw", Input::raw, [](AdsEncoder* e) { raw_format(1, 8000)(e), e->interleave_size = 0; }},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     RunResult r = encode(path(c.in), c.kind, 0, path("out.ads"), c.setup);
     EXPECT_EQ(r.run, ERR_INVALID_PARAMETER) << c.in;
     AdsContents ads = read_ads(path("out.ads"));
@@ -302,7 +302,7 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveAZeroHeader) {
 
 TEST_F(AdsEncoderTest, AttachTakesTheSampleDescriptionFromTheHeader) {
   const struct {
-    const char *name;
+    const char* name;
     Input kind;
     std::uint16_t channels;
     std::uint16_t bits;
@@ -313,14 +313,14 @@ TEST_F(AdsEncoderTest, AttachTakesTheSampleDescriptionFromTheHeader) {
       {"aiff8", Input::aiff, 2, 8, 1, 1, 0, 1},    {"aiff16", Input::aiff, 1, 16, 0, 0, 0, 1},
       {"aiff3ch", Input::aiff, 3, 16, 0, 0, 0, 1},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const Bytes data = {0x80, 0x80, 0x80, 0x80};
     write_bytes(path("in"), c.kind == Input::wave
                                 ? wav_file({chunk("fmt ", wav_format(1, c.channels, 8000, c.bits)),
                                             chunk("data", data)})
                                 : aiff_file({aiff_comm(c.channels, c.bits, extended_rate(8000)),
                                              aiff_ssnd(0, data)}));
-    AdsEncoder *encoder = nullptr;
+    AdsEncoder* encoder = nullptr;
     ASSERT_EQ(ads_encoder_create(path("out.ads").c_str(), 1, 0, &encoder), 0);
     EXPECT_EQ(c.kind == Input::wave ? ads_encoder_attach_wave(encoder, path("in").c_str())
                                     : ads_encoder_attach_aiff(encoder, path("in").c_str()),
@@ -353,7 +353,7 @@ TEST_F(AdsEncoderTest, FailedAttachKeepsSourceForRelease) {
 
 TEST_F(AdsEncoderTest, CreateRefusesExistingOutputWithoutOverwrite) {
   write_bytes(path("out.ads"), {1, 2, 3});
-  AdsEncoder *encoder = reinterpret_cast<AdsEncoder *>(1);
+  AdsEncoder* encoder = reinterpret_cast<AdsEncoder*>(1);
   EXPECT_EQ(ads_encoder_create(path("out.ads").c_str(), 0, 0, &encoder), ERR_FILE_ALREADY_EXIST);
   EXPECT_EQ(encoder, nullptr);
   EXPECT_EQ(read_bytes(path("out.ads")), (Bytes{1, 2, 3}));
@@ -371,8 +371,8 @@ struct Collected {
   std::size_t fail_at = SIZE_MAX;
 };
 
-EngineResult collect(void *user, const std::uint8_t *block, std::size_t size) {
-  auto *c = static_cast<Collected *>(user);
+EngineResult collect(void* user, const std::uint8_t* block, std::size_t size) {
+  auto* c = static_cast<Collected*>(user);
   if (c->blocks.size() == c->fail_at)
     return ERR_DISK_FULL;
   c->blocks.emplace_back(block, block + size);
@@ -382,7 +382,7 @@ EngineResult collect(void *user, const std::uint8_t *block, std::size_t size) {
 TEST(AdpcmBlockStream, HoldsTheLastBlockForItsFlagAcrossUnevenPuts) {
   Collected got;
   AdpcmBlockStreamParams params{sizeof params, &got, collect};
-  AdpcmBlockStream *stream = nullptr;
+  AdpcmBlockStream* stream = nullptr;
   ASSERT_EQ(adpcm_block_stream_create(&params, &stream), 0);
   std::vector<std::int16_t> samples = ramp(84, -1000, 25);
   // Puts of 5, 23, 30 and 26 samples: exactly three groups of 28.
@@ -395,14 +395,14 @@ TEST(AdpcmBlockStream, HoldsTheLastBlockForItsFlagAcrossUnevenPuts) {
   ASSERT_EQ(adpcm_block_stream_finish(stream), 0);
   adpcm_block_stream_free(stream);
   Bytes all;
-  for (const Bytes &b : got.blocks)
+  for (const Bytes& b : got.blocks)
     all.insert(all.end(), b.begin(), b.end());
   EXPECT_EQ(all, expected_block_stream(samples));
 }
 
 TEST(AdpcmBlockStream, RefusesBadParametersAndPassesSinkFailures) {
   Collected got;
-  AdpcmBlockStream *stream = reinterpret_cast<AdpcmBlockStream *>(1);
+  AdpcmBlockStream* stream = reinterpret_cast<AdpcmBlockStream*>(1);
   AdpcmBlockStreamParams wrong_size{12, &got, collect};
   EXPECT_EQ(adpcm_block_stream_create(&wrong_size, &stream), ERR_INVALID_PARAMETER);
   EXPECT_EQ(stream, nullptr);
@@ -420,7 +420,7 @@ TEST(AdpcmBlockStream, RefusesBadParametersAndPassesSinkFailures) {
 TEST(AdpcmBlockStream, FinishWithoutSamplesGivesOnlyTheClosingBlock) {
   Collected got;
   AdpcmBlockStreamParams params{sizeof params, &got, collect};
-  AdpcmBlockStream *stream = nullptr;
+  AdpcmBlockStream* stream = nullptr;
   ASSERT_EQ(adpcm_block_stream_create(&params, &stream), 0);
   ASSERT_EQ(adpcm_block_stream_finish(stream), 0);
   adpcm_block_stream_free(stream);
@@ -430,8 +430,8 @@ TEST(AdpcmBlockStream, FinishWithoutSamplesGivesOnlyTheClosingBlock) {
 
 // Real sound: PCM bodies sample by sample against sox's conversion of the input.
 struct PcmMediaCase {
-  const char *name;
-  const char *media;
+  const char* name;
+  const char* media;
   Input kind;
   std::size_t channels;
   std::vector<std::string> sox_type; // how sox must read a raw input
@@ -441,7 +441,7 @@ struct PcmMediaCase {
 class PcmFromMedia : public AdsEncoderTest, public testing::WithParamInterface<PcmMediaCase> {};
 
 TEST_P(PcmFromMedia, BodyMatchesSoxConversion) {
-  const PcmMediaCase &c = GetParam();
+  const PcmMediaCase& c = GetParam();
   RunResult r = encode(media_path(c.media), c.kind, 0, path("out.ads"), c.setup);
   ASSERT_EQ(r.attach, 0);
   ASSERT_EQ(r.run, 0);
@@ -483,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
             Input::raw,
             2,
             {"-t", "raw", "-e", "unsigned-integer", "-b", "16", "-B", "-r", "16000", "-c", "2"},
-            [](AdsEncoder *e) {
+            [](AdsEncoder* e) {
               raw_format(1, 16000, 0, 1)(e);
               e->sample.big_endian = 1;
             }},
@@ -493,19 +493,19 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      {"-t", "raw", "-e", "signed-integer", "-b", "8", "-r", "16000", "-c", "2"},
                      raw_format(1, 16000, 1, 0)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Real sound through ADPCM: decoded with the codec and held to a floor.
 struct AdpcmMediaCase {
-  const char *name;
-  const char *media;
+  const char* name;
+  const char* media;
   double floor_db;
 };
 
 class AdpcmFromMedia : public AdsEncoderTest, public testing::WithParamInterface<AdpcmMediaCase> {};
 
 TEST_P(AdpcmFromMedia, DecodedBodyKeepsSignalToNoiseFloor) {
-  const AdpcmMediaCase &c = GetParam();
+  const AdpcmMediaCase& c = GetParam();
   RunResult r = encode(media_path(c.media), Input::wave, 1, path("out.ads"));
   ASSERT_EQ(r.run, 0);
   AdsContents ads = read_ads(path("out.ads"));
@@ -523,6 +523,6 @@ INSTANTIATE_TEST_SUITE_P(Media, AdpcmFromMedia,
                          testing::Values(AdpcmMediaCase{"Sweep", "adpcm_sweep.wav", 29.0},
                                          AdpcmMediaCase{"Noise", "adpcm_noise.wav", 20.5},
                                          AdpcmMediaCase{"Mix", "adpcm_mix.wav", 35.0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-Bytes header_bytes(const AdsHeader &header) {
+Bytes header_bytes(const AdsHeader& header) {
   Bytes bytes(kAdsHeaderSize);
   ads_header_write(header, bytes.data());
   return bytes;
@@ -27,7 +27,7 @@ TEST(AdsFile, ReadHeaderGivesFieldsAndLeavesFileAtStart) {
   bytes.resize(kAdsHeaderSize + 1024, 0x5A);
   write_bytes(dir.file("a.ads"), bytes);
 
-  AdsFileInfo *info = nullptr;
+  AdsFileInfo* info = nullptr;
   ASSERT_EQ(ads_read_header(dir.file("a.ads").c_str(), &info), 0);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->format, ADS_FORMAT_PCM);
@@ -51,13 +51,13 @@ TEST(AdsFile, ReadHeaderRejectsWrongIdentifiersAndShortFiles) {
   Bytes bad_head = good;
   bad_head[0] = 'k';
   Bytes short_file(good.begin(), good.begin() + 36);
-  for (const Bytes &bytes : {bad_body, bad_head, short_file, Bytes{}}) {
+  for (const Bytes& bytes : {bad_body, bad_head, short_file, Bytes{}}) {
     write_bytes(dir.file("b.ads"), bytes);
-    AdsFileInfo *info = reinterpret_cast<AdsFileInfo *>(1);
+    AdsFileInfo* info = reinterpret_cast<AdsFileInfo*>(1);
     EXPECT_EQ(ads_read_header(dir.file("b.ads").c_str(), &info), ERR_INVALID_HEK_FILE);
     EXPECT_EQ(info, nullptr);
   }
-  AdsFileInfo *info = nullptr;
+  AdsFileInfo* info = nullptr;
   EXPECT_EQ(ads_read_header(dir.file("missing.ads").c_str(), &info), ERR_FILE_NOT_EXIST);
   EXPECT_EQ(info, nullptr);
 }
@@ -73,7 +73,7 @@ TEST(AdsFile, ByteRateByFormat) {
       {0x33, 2, 32000, 128000},
       {ADS_FORMAT_ADPCM, 2, 0x40000000, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     AdsHeader h{c.format, c.rate, c.channels, 0, 0, 0, 0};
     EXPECT_EQ(ads_byte_rate(&h), c.expected) << c.format << " " << c.rate;
   }

@@ -18,22 +18,22 @@
 using Channels = std::vector<std::vector<std::int16_t>>;
 
 // Little- and big-endian byte builders.
-inline void put_le(Bytes &b, std::uint32_t v, int width) {
+inline void put_le(Bytes& b, std::uint32_t v, int width) {
   for (int i = 0; i < width; ++i)
     b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-inline void put_be(Bytes &b, std::uint32_t v, int width) {
+inline void put_be(Bytes& b, std::uint32_t v, int width) {
   for (int i = width - 1; i >= 0; --i)
     b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-inline void put_text(Bytes &b, const char *text) {
+inline void put_text(Bytes& b, const char* text) {
   for (int i = 0; i < 4; ++i)
     b.push_back(static_cast<std::uint8_t>(text[i]));
 }
-inline void put_bytes(Bytes &b, const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void put_bytes(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 // A chunk with its header; big-endian sizes for AIFF. Odd bodies get a pad byte.
-inline Bytes chunk(const char *id, const Bytes &body, bool big_endian = false) {
+inline Bytes chunk(const char* id, const Bytes& body, bool big_endian = false) {
   Bytes b;
   put_text(b, id);
   big_endian ? put_be(b, static_cast<std::uint32_t>(body.size()), 4)
@@ -58,16 +58,16 @@ inline Bytes wav_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t
 }
 
 // A form ("RIFF" or "FORM"), its size, its type and the chunks as given.
-inline Bytes form_file(const char *form, const char *type, const std::vector<Bytes> &chunks,
+inline Bytes form_file(const char* form, const char* type, const std::vector<Bytes>& chunks,
                        bool big_endian) {
   Bytes body;
   put_text(body, type);
-  for (const Bytes &c : chunks)
+  for (const Bytes& c : chunks)
     put_bytes(body, c);
   return chunk(form, body, big_endian);
 }
 
-inline Bytes wav_file(const std::vector<Bytes> &chunks) {
+inline Bytes wav_file(const std::vector<Bytes>& chunks) {
   return form_file("RIFF", "WAVE", chunks, false);
 }
 
@@ -86,7 +86,7 @@ inline Bytes extended_rate(std::uint32_t rate) {
   return b;
 }
 
-inline Bytes aiff_comm(std::uint16_t channels, std::uint16_t bits, const Bytes &rate) {
+inline Bytes aiff_comm(std::uint16_t channels, std::uint16_t bits, const Bytes& rate) {
   Bytes b;
   put_be(b, channels, 2);
   put_be(b, 0, 4);
@@ -95,7 +95,7 @@ inline Bytes aiff_comm(std::uint16_t channels, std::uint16_t bits, const Bytes &
   return chunk("COMM", b, true);
 }
 
-inline Bytes aiff_ssnd(std::uint32_t offset, const Bytes &samples) {
+inline Bytes aiff_ssnd(std::uint32_t offset, const Bytes& samples) {
   Bytes b;
   put_be(b, offset, 4);
   put_be(b, 0, 4);
@@ -104,12 +104,12 @@ inline Bytes aiff_ssnd(std::uint32_t offset, const Bytes &samples) {
   return chunk("SSND", b, true);
 }
 
-inline Bytes aiff_file(const std::vector<Bytes> &chunks) {
+inline Bytes aiff_file(const std::vector<Bytes>& chunks) {
   return form_file("FORM", "AIFF", chunks, true);
 }
 
 // Little-endian 16-bit PCM of samples.
-inline Bytes pcm_bytes(const std::vector<std::int16_t> &samples) {
+inline Bytes pcm_bytes(const std::vector<std::int16_t>& samples) {
   Bytes b;
   for (std::int16_t s : samples)
     put_le(b, static_cast<std::uint16_t>(s), 2);
@@ -122,7 +122,7 @@ struct AdsContents {
 };
 
 // Reads an ADS file straight from its bytes.
-inline AdsContents read_ads(const std::string &path) {
+inline AdsContents read_ads(const std::string& path) {
   Bytes bytes = read_bytes(path);
   AdsContents ads;
   if (bytes.size() < kAdsHeaderSize) {
@@ -143,7 +143,7 @@ inline AdsContents read_ads(const std::string &path) {
 }
 
 // Each channel's bytes of an interleaved body, in order.
-inline std::vector<Bytes> channel_bytes(const AdsContents &ads) {
+inline std::vector<Bytes> channel_bytes(const AdsContents& ads) {
   const std::size_t channels = ads.header.channels;
   const std::size_t interleave = ads.header.interleave_size;
   std::vector<Bytes> out(channels);
@@ -158,10 +158,10 @@ inline std::vector<Bytes> channel_bytes(const AdsContents &ads) {
 }
 
 // The samples of a PCM body per channel (including the zero fill of the last unit).
-inline Channels pcm_channels(const AdsContents &ads) {
+inline Channels pcm_channels(const AdsContents& ads) {
   Channels out;
-  for (const Bytes &bytes : channel_bytes(ads)) {
-    std::vector<std::int16_t> &samples = out.emplace_back(bytes.size() / 2);
+  for (const Bytes& bytes : channel_bytes(ads)) {
+    std::vector<std::int16_t>& samples = out.emplace_back(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
       samples[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
   }
@@ -170,13 +170,13 @@ inline Channels pcm_channels(const AdsContents &ads) {
 
 // Decodes an ADPCM body per channel: the leading zero block is dropped, and
 // decoding stops at the terminator block, which must be there.
-inline Channels adpcm_channels(const AdsContents &ads) {
+inline Channels adpcm_channels(const AdsContents& ads) {
   Channels out;
-  for (const Bytes &bytes : channel_bytes(ads)) {
+  for (const Bytes& bytes : channel_bytes(ads)) {
     EXPECT_GE(bytes.size(), 2 * kAdpcmBlockBytes);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), Bytes(16, 0)) << "leading zero block";
     AdpcmDecoderState state{};
-    std::vector<std::int16_t> &samples = out.emplace_back();
+    std::vector<std::int16_t>& samples = out.emplace_back();
     bool terminated = false;
     for (std::size_t at = kAdpcmBlockBytes; at + kAdpcmBlockBytes <= bytes.size() && !terminated;
          at += kAdpcmBlockBytes) {
@@ -191,8 +191,8 @@ inline Channels adpcm_channels(const AdsContents &ads) {
 }
 
 // The input converted by sox to signed 16-bit little endian, per channel.
-inline Channels sox_channels(const std::string &input, std::size_t channels,
-                             const std::vector<std::string> &input_type = {}) {
+inline Channels sox_channels(const std::string& input, std::size_t channels,
+                             const std::vector<std::string>& input_type = {}) {
   ScratchDir dir;
   std::vector<std::string> argv = {"sox"};
   argv.insert(argv.end(), input_type.begin(), input_type.end());
@@ -208,7 +208,7 @@ inline Channels sox_channels(const std::string &input, std::size_t channels,
 }
 
 // Signal-to-noise ratio of got against ref over ref's length, in dB.
-inline double snr_db(const std::vector<std::int16_t> &ref, const std::vector<std::int16_t> &got) {
+inline double snr_db(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
   double signal = 0;
   double noise = 0;
   for (std::size_t i = 0; i < ref.size(); ++i) {

@@ -21,11 +21,11 @@ struct HeaderResult {
 
 enum class Reader { wave, aiff };
 
-HeaderResult read_header(const Bytes &file, Reader reader) {
+HeaderResult read_header(const Bytes& file, Reader reader) {
   ScratchDir dir;
   write_bytes(dir.file("in"), file);
   HeaderResult out;
-  AudioSource *source = nullptr;
+  AudioSource* source = nullptr;
   EXPECT_EQ(audio_source_open(dir.file("in").c_str(), &source), 0);
   out.result = reader == Reader::wave ? wave_read_header(source, &out.record)
                                       : aiff_read_header(source, &out.record);
@@ -46,7 +46,7 @@ const Bytes kSamples = {1, 2, 3, 4, 5, 6, 7, 8};
 // One header case: the reader, the file, and what must come back. Accepted
 // files hold 2 channels of 16-bit samples.
 struct HeaderCase {
-  const char *name;
+  const char* name;
   Reader reader;
   Bytes file;
   EngineResult result;
@@ -58,7 +58,7 @@ struct HeaderCase {
 class SoundHeader : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(SoundHeader, ReadsOrRefuses) {
-  const HeaderCase &c = GetParam();
+  const HeaderCase& c = GetParam();
   HeaderResult h = read_header(c.file, c.reader);
   EXPECT_EQ(h.result, c.result);
   EXPECT_EQ(h.record.sample_rate, c.rate);
@@ -80,7 +80,7 @@ Bytes fmt18() {
   return b;
 }
 
-Bytes riff_with_type(const char *type) {
+Bytes riff_with_type(const char* type) {
   Bytes b = wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)});
   std::memcpy(b.data() + 8, type, 4);
   return b;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NoDataChunk", W,
             wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("fact", {1, 2, 3, 4})}),
             ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // 22050.5 as an extended value.
 Bytes rate_22050_5() {
@@ -133,7 +133,7 @@ Bytes rate_22050_5() {
   return b;
 }
 
-Bytes form_with_type(const char *type) {
+Bytes form_with_type(const char* type) {
   Bytes b = aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)});
   std::memcpy(b.data() + 8, type, 4);
   return b;
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ERR_INVALID_AUDIO_FORMAT, 48000, 0, 0},
         HeaderCase{"NoSsnd", A, aiff_file({aiff_comm(2, 16, extended_rate(44100))}),
                    ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtendedRate, ConvertsIntegralRatesExactlyAndEdgeValues) {
   for (std::uint32_t rate : {1u, 8000u, 11025u, 22050u, 44100u, 48000u, 96000u, 4294967295u})
@@ -193,7 +193,7 @@ TEST(AudioSource, WindowStopsAtDeclaredDataAndRewinds) {
   write_bytes(dir.file("a.wav"),
               wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {1, 2, 3, 4}),
                         chunk("LIST", {5, 6, 7, 8})}));
-  AudioSource *source = nullptr;
+  AudioSource* source = nullptr;
   ASSERT_EQ(audio_source_open(dir.file("a.wav").c_str(), &source), 0);
   PcmFormatRecord record{};
   ASSERT_EQ(wave_read_header(source, &record), 0);
@@ -217,7 +217,7 @@ TEST(AudioSource, DataDeclaredBeyondFileEndReadsWhatIsThere) {
   Bytes file = wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {1, 2, 3, 4})});
   file[40] = 100; // the data chunk claims 100 bytes
   write_bytes(dir.file("a.wav"), file);
-  AudioSource *source = nullptr;
+  AudioSource* source = nullptr;
   ASSERT_EQ(audio_source_open(dir.file("a.wav").c_str(), &source), 0);
   PcmFormatRecord record{};
   ASSERT_EQ(wave_read_header(source, &record), 0);
@@ -231,14 +231,14 @@ TEST(AudioSource, DataDeclaredBeyondFileEndReadsWhatIsThere) {
 }
 
 TEST(AudioSource, OpenFailureLeavesNothing) {
-  AudioSource *source = reinterpret_cast<AudioSource *>(1);
+  AudioSource* source = reinterpret_cast<AudioSource*>(1);
   EXPECT_EQ(audio_source_open("/nonexistent/x.wav", &source), ERR_FILE_NOT_EXIST);
   EXPECT_EQ(source, nullptr);
 }
 
 // Headers of files made by sox, as sox itself describes them.
 struct SoxFileCase {
-  const char *media;
+  const char* media;
   Reader reader;
   std::uint16_t channels;
   std::uint32_t rate;
@@ -248,9 +248,9 @@ struct SoxFileCase {
 class SoxFileHeader : public testing::TestWithParam<SoxFileCase> {};
 
 TEST_P(SoxFileHeader, MatchesSoxi) {
-  const SoxFileCase &c = GetParam();
+  const SoxFileCase& c = GetParam();
   std::string path = media_path(c.media);
-  AudioSource *source = nullptr;
+  AudioSource* source = nullptr;
   ASSERT_EQ(audio_source_open(path.c_str(), &source), 0);
   PcmFormatRecord record{};
   EngineResult r = c.reader == Reader::wave ? wave_read_header(source, &record)
@@ -286,7 +286,7 @@ TEST(SampleConversion, NormalizeSwapsThenMovesUnsigned) {
       {0, 1, {0x00, 0x00}, -32768}, {0, 1, {0xFF, 0xFF}, 32767}, {1, 0, {0x12, 0x34}, 0x1234},
       {0, 0, {0x12, 0x34}, 0x3412}, {1, 1, {0x80, 0x01}, 1},     {0, 0, {0xFF, 0xFF}, -1},
   };
-  for (const NormalizeCase &c : cases) {
+  for (const NormalizeCase& c : cases) {
     PcmSampleFormat format{0, c.big_endian, 0, c.unsigned_samples, 0};
     Bytes bytes = c.in;
     normalize_16bit_samples(format, bytes.data(), 1);
@@ -302,7 +302,7 @@ TEST(SampleConversion, WidenEightBit) {
     std::int16_t expected;
   } cases[] = {{1, 0x80, 0},     {1, 0x00, -32768}, {1, 0xFF, 32512},
                {0, 0x7F, 32512}, {0, 0x80, -32768}, {0, 0x00, 0}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     PcmSampleFormat format{1, 0, 0, c.unsigned_samples, 0};
     std::uint8_t out[2] = {};
     widen_8bit_samples(format, &c.in, out, 1);

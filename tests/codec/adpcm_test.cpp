@@ -15,7 +15,7 @@ using Block = std::array<std::uint8_t, kAdpcmBlockBytes>;
 using Samples = std::array<std::int16_t, kAdpcmBlockSamples>;
 
 struct DecodeCase {
-  const char *name;
+  const char* name;
   Block block;
   std::vector<std::int16_t> first; // the first samples of the output
   int result;
@@ -24,7 +24,7 @@ struct DecodeCase {
 class AdpcmDecodeExample : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(AdpcmDecodeExample, DecodesFromZeroState) {
-  const DecodeCase &c = GetParam();
+  const DecodeCase& c = GetParam();
   AdpcmDecoderState state{};
   Samples out;
   out.fill(0x5555);
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ShiftZeroGivesFullScale", {0x00, 0x00, 0x87}, {28672, -32767}, 28},
         // Filter numbers above 4 predict nothing.
         DecodeCase{"UnknownFilterPredictsNothing", {0x9C, 0x00, 0x11}, {1, 1, 0}, 28}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdpcmDecode, TerminatorBlockYieldsNothingAndKeepsState) {
   AdpcmDecoderState state{3.5, -2.25};
@@ -104,7 +104,7 @@ TEST(AdpcmDecode, MonoChunkIsOneBlock) {
 }
 
 struct EncodeCase {
-  const char *name;
+  const char* name;
   Samples samples;
   AdpcmEncoderState state;
   std::uint8_t flag;
@@ -127,7 +127,7 @@ Samples ramp(int start, int step) {
 class AdpcmEncodeExample : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(AdpcmEncodeExample, EncodesOneBlock) {
-  const EncodeCase &c = GetParam();
+  const EncodeCase& c = GetParam();
   AdpcmEncoderState state = c.state;
   Block out{};
   adpcm_encode_block(c.samples.data(), 1, &state, c.flag, out.data());
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0x00,
                                {0x01, 0x00, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
                                 0x88, 0x88, 0x88, 0x88, 0x88}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdpcmEncode, StateCarriesClippedLastTwoSamples) {
   AdpcmEncoderState state{};
@@ -191,8 +191,8 @@ TEST(AdpcmEncode, StrideSelectsOneChannel) {
 
 // The block encoder written out step by step in plain arithmetic, without
 // the shortcuts of the codec (scaled quantization, residuals before peaks).
-void literal_encode_block(const std::int16_t *x, AdpcmEncoderState *st, std::uint8_t flag,
-                          std::uint8_t *out) {
+void literal_encode_block(const std::int16_t* x, AdpcmEncoderState* st, std::uint8_t flag,
+                          std::uint8_t* out) {
   static const double f[5][2] = {
       {0, 0}, {-0.9375, 0}, {-1.796875, 0.8125}, {-1.53125, 0.859375}, {-1.90625, 0.9375}};
   auto clip = [](std::int16_t v) { return v > 30719 ? 30719.0 : v < -30720 ? -30720.0 : v; };
@@ -281,7 +281,7 @@ std::vector<std::int16_t> sweep(std::size_t n) {
 std::vector<std::int16_t> noise(std::size_t n) {
   std::vector<std::int16_t> s(n);
   std::uint32_t x = 12345;
-  for (auto &v : s) {
+  for (auto& v : s) {
     x = x * 1664525u + 1013904223u;
     v = static_cast<std::int16_t>(static_cast<int>(x >> 16) - 32768) / 2;
   }
@@ -300,7 +300,7 @@ std::vector<std::int16_t> mix(std::size_t n) {
   return s;
 }
 
-double snr_db(const std::vector<std::int16_t> &ref, const std::vector<std::int16_t> &got) {
+double snr_db(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
   double signal = 0, error = 0;
   for (std::size_t i = 0; i < ref.size(); ++i) {
     signal += static_cast<double>(ref[i]) * ref[i];
@@ -310,7 +310,7 @@ double snr_db(const std::vector<std::int16_t> &ref, const std::vector<std::int16
   return 10 * std::log10(signal / std::max(error, 1.0));
 }
 
-std::vector<std::int16_t> round_trip(const std::vector<std::int16_t> &in) {
+std::vector<std::int16_t> round_trip(const std::vector<std::int16_t>& in) {
   AdpcmEncoderState enc{};
   AdpcmDecoderState dec{};
   std::vector<std::int16_t> out(in.size());
@@ -323,7 +323,7 @@ std::vector<std::int16_t> round_trip(const std::vector<std::int16_t> &in) {
 }
 
 struct SignalCase {
-  const char *name;
+  const char* name;
   std::vector<std::int16_t> (*make)(std::size_t);
   double floor_db;
 };
@@ -331,7 +331,7 @@ struct SignalCase {
 class AdpcmRoundTrip : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(AdpcmRoundTrip, KeepsSignalToNoiseFloor) {
-  const SignalCase &c = GetParam();
+  const SignalCase& c = GetParam();
   std::vector<std::int16_t> in = c.make(28 * 2000);
   EXPECT_GT(snr_db(in, round_trip(in)), c.floor_db);
 }
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, AdpcmRoundTrip,
                          testing::Values(SignalCase{"Sweep", sweep, 27.0},
                                          SignalCase{"Noise", noise, 16.5},
                                          SignalCase{"Mix", mix, 42.0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdpcmPack, MonoShortGroupIsZeroFilledAndFlaggedEnd) {
   // 30 samples with extended flagging: start block, end block, terminator.

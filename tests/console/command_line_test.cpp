@@ -39,12 +39,12 @@ TEST(OptionNumber, ReadsAnUnsigned32BitNumberAfterTheFirstColon) {
 
 TEST(CommandWords, LongAndShortFormsCaseSensitive) {
   const std::pair<const char*, ConsoleCommand> words[] = {
-      {"info", ConsoleCommand::info},   {"i", ConsoleCommand::info},
+      {"info", ConsoleCommand::info},       {"i", ConsoleCommand::info},
       {"convert", ConsoleCommand::convert}, {"c", ConsoleCommand::convert},
-      {"encode", ConsoleCommand::encode}, {"e", ConsoleCommand::encode},
-      {"mux", ConsoleCommand::mux},     {"m", ConsoleCommand::mux},
-      {"demux", ConsoleCommand::demux}, {"d", ConsoleCommand::demux},
-      {"help", ConsoleCommand::help},   {"h", ConsoleCommand::help},
+      {"encode", ConsoleCommand::encode},   {"e", ConsoleCommand::encode},
+      {"mux", ConsoleCommand::mux},         {"m", ConsoleCommand::mux},
+      {"demux", ConsoleCommand::demux},     {"d", ConsoleCommand::demux},
+      {"help", ConsoleCommand::help},       {"h", ConsoleCommand::help},
   };
   for (const auto& [word, command] : words) {
     ConsoleCommand found = ConsoleCommand::help;

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A scratch folder with a copy of a media file under a chosen name.
 struct Workspace {
   ScratchDir dir;
-  std::string put(const std::string &media, const std::string &name) {
+  std::string put(const std::string& media, const std::string& name) {
     write_bytes(dir.file(name), read_bytes(media_path(media)));
     return name;
   }
-  ProcessResult kelmux(const std::vector<std::string> &args) {
+  ProcessResult kelmux(const std::vector<std::string>& args) {
     return run_kelmux(args, dir.path(), {"TMPDIR=" + temp()});
   }
   std::string temp() {
@@ -63,7 +63,7 @@ struct Workspace {
 };
 
 // The DUV file the engine makes of a media file.
-Bytes expected_duv(const std::string &media) {
+Bytes expected_duv(const std::string& media) {
   const Transcoded t = transcode(read_bytes(media_path(media)), 65536);
   EXPECT_EQ(t.result, 0);
   Bytes file = t.body;
@@ -96,7 +96,7 @@ TEST(ConvertCommand, ProgramStreamInputGivesTheSameFile) {
       {"c", "-zms", "movie.bin", "c.duv"},   {"c", "-zms:0", "movie.mpg", "d.duv"},
       {"c", "-zms:1", "video.m2v", "e.duv"}, {"c", "-zms", "-video", "video.m2v", "f.duv"},
   };
-  for (const auto &args : runs) {
+  for (const auto& args : runs) {
     const ProcessResult r = w.kelmux(args);
     ASSERT_EQ(r.status, 0) << args[1] << " " << r.err;
     EXPECT_EQ(read_bytes(w.dir.file(args.back())), expected) << args.back();
@@ -132,10 +132,10 @@ TEST(ConvertCommand, StreamsThatCannotBeConverted) {
   write_bytes(w.dir.file("cut.m2v"), Bytes(stream.begin(), stream.begin() + stream.size() / 2));
   write_bytes(w.dir.file("open.m2v"), Bytes(stream.begin(), stream.end() - 4));
   struct Case {
-    const char *input;
-    const char *err;
+    const char* input;
+    const char* err;
   };
-  for (const Case &c : {Case{"p.m2v", "file name: p.duv\nvideo stream not compliant\n"},
+  for (const Case& c : {Case{"p.m2v", "file name: p.duv\nvideo stream not compliant\n"},
                         Case{"cut.m2v", "file name: cut.duv\ninvalid data file\n"},
                         Case{"open.m2v", "file name: open.duv\ninvalid data file\n"}}) {
     const ProcessResult r = w.kelmux({"c", c.input});

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string text_of(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // 500 mono samples of a ramp, as raw PCM.
 std::vector<std::int16_t> ramp500() {
@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class EncodeFiles : public testing::Test {
 protected:
-  ProcessResult kelmux(const std::vector<std::string> &args) {
+  ProcessResult kelmux(const std::vector<std::string>& args) {
     return run_kelmux(args, dir_.path());
   }
-  std::string path(const std::string &name) const { return dir_.file(name); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
   ScratchDir dir_;
 };
 

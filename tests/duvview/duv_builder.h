@@ -37,7 +37,7 @@ public:
   }
   // Whole bytes written so far.
   std::size_t byte_count() const { return bytes_.size(); }
-  const Bytes &bytes() const { return bytes_; }
+  const Bytes& bytes() const { return bytes_; }
 
 private:
   Bytes bytes_;
@@ -46,7 +46,7 @@ private:
 };
 
 // A DC difference: dct_dc_size and dct_dc_differential.
-inline void put_dc(BitWriter &w, int component, int difference) {
+inline void put_dc(BitWriter& w, int component, int difference) {
   int size = 0;
   while ((std::abs(difference) >> size) != 0)
     ++size;
@@ -57,14 +57,14 @@ inline void put_dc(BitWriter &w, int component, int difference) {
 }
 
 // An escape in MPEG-2 form: 000001, 6-bit run, 12-bit level.
-inline void put_escape(BitWriter &w, int run, int level) {
+inline void put_escape(BitWriter& w, int run, int level) {
   w.put(kDctEscape);
   w.put(static_cast<std::uint32_t>(run), 6);
   w.put(static_cast<std::uint32_t>(level) & 0xFFF, 12);
 }
 
 // An escape in MPEG-1 form: 8-bit level, or 0x00 / 0x80 and 8 more bits.
-inline void put_escape_mpeg1(BitWriter &w, int run, int level) {
+inline void put_escape_mpeg1(BitWriter& w, int run, int level) {
   w.put(kDctEscape);
   w.put(static_cast<std::uint32_t>(run), 6);
   if (level > 127)
@@ -76,7 +76,7 @@ inline void put_escape_mpeg1(BitWriter &w, int run, int level) {
 }
 
 // macroblock_type 01 with its quantiser_scale_code, or 1.
-inline void put_type(BitWriter &w, int quantiser_code) {
+inline void put_type(BitWriter& w, int quantiser_code) {
   if (quantiser_code > 0) {
     w.put(vlc_macroblock_type_intra_code(kMacroblockIntraQuantiser));
     w.put(static_cast<std::uint32_t>(quantiser_code), 5);
@@ -86,18 +86,18 @@ inline void put_type(BitWriter &w, int quantiser_code) {
 }
 
 // A block holding only a DC difference.
-inline void put_dc_block(BitWriter &w, int component, int difference, DctTable table) {
+inline void put_dc_block(BitWriter& w, int component, int difference, DctTable table) {
   put_dc(w, component, difference);
   w.put(vlc_dct_end_of_block(table));
 }
 
 // The frame end code after zero padding.
-inline void end_frame(BitWriter &w) { w.put_bytes({0x00, 0x00, 0x01, 0xB0}); }
-inline void end_sequence(BitWriter &w) { w.put_bytes({0x00, 0x00, 0x01, 0xB1}); }
+inline void end_frame(BitWriter& w) { w.put_bytes({0x00, 0x00, 0x01, 0xB0}); }
+inline void end_sequence(BitWriter& w) { w.put_bytes({0x00, 0x00, 0x01, 0xB1}); }
 
 // The whole file: header (size from the body) and body.
 inline Bytes duv_file(std::uint16_t width, std::uint16_t height, std::uint32_t frames,
-                      const Bytes &body) {
+                      const Bytes& body) {
   DuvHeaderBytes header =
       duv_header_pack({static_cast<std::uint32_t>(body.size() + kDuvHeaderSize - kDuvSizeBias),
                        width, height, frames});

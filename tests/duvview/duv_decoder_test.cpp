@@ -22,12 +22,12 @@ struct Decoded {
   std::string error_text;
 };
 
-Decoded decode(const Bytes &file, int chroma_422 = 0) {
+Decoded decode(const Bytes& file, int chroma_422 = 0) {
   ScratchDir dir;
   write_bytes(dir.file("in.duv"), file);
   error_text_clear();
   Decoded out;
-  DuvDecoder *d = nullptr;
+  DuvDecoder* d = nullptr;
   out.result = duv_decoder_open(dir.file("in.duv").c_str(), chroma_422, &d);
   DuvDecoderPtr owned(d);
   while (out.result == 0) {
@@ -45,7 +45,7 @@ Decoded decode(const Bytes &file, int chroma_422 = 0) {
 }
 
 // Every sample of the w x h area at (x, y) of the plane has the value.
-void expect_area(const DuvPicture &p, int plane, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+void expect_area(const DuvPicture& p, int plane, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                  std::uint32_t h, int value) {
   std::uint32_t stride = plane == 0 ? p.width : p.chroma_width;
   for (std::uint32_t row = y; row < y + h; ++row)
@@ -55,7 +55,7 @@ void expect_area(const DuvPicture &p, int plane, std::uint32_t x, std::uint32_t 
 }
 
 // One macroblock of DC-only blocks with these DC differences.
-void put_dc_macroblock(BitWriter &w, std::initializer_list<int> differences,
+void put_dc_macroblock(BitWriter& w, std::initializer_list<int> differences,
                        DctTable table = DctTable::zero) {
   int b = 0;
   for (int difference : differences) {
@@ -85,7 +85,7 @@ TEST(DuvDecoder, DcPredictionRunsThroughTheFrameAndRestartsWithEach) {
   Decoded d = decode(duv_file(32, 16, 2, w.bytes()));
   ASSERT_EQ(d.result, RESULT_END_OF_FILE) << d.error_text;
   ASSERT_EQ(d.pictures.size(), 2u);
-  const DuvPicture &a = d.pictures[0];
+  const DuvPicture& a = d.pictures[0];
   EXPECT_EQ(a.width, 32u);
   EXPECT_EQ(a.chroma_height, 8u);
   expect_area(a, 0, 0, 0, 8, 8, 136);
@@ -95,7 +95,7 @@ TEST(DuvDecoder, DcPredictionRunsThroughTheFrameAndRestartsWithEach) {
   expect_area(a, 1, 0, 0, 16, 8, 132);
   expect_area(a, 2, 0, 0, 8, 8, 124);
   expect_area(a, 2, 8, 0, 8, 8, 125);
-  const DuvPicture &b = d.pictures[1];
+  const DuvPicture& b = d.pictures[1];
   expect_area(b, 0, 0, 0, 32, 16, 138); // (512 + 40) * 2 / 8
   expect_area(b, 1, 0, 0, 16, 8, 128);
   expect_area(b, 2, 0, 0, 16, 8, 126);
@@ -103,18 +103,18 @@ TEST(DuvDecoder, DcPredictionRunsThroughTheFrameAndRestartsWithEach) {
 
 // One AC coefficient in the first luminance block of a 16x16 frame.
 struct AcCase {
-  const char *name;
+  const char* name;
   std::uint8_t flags;
   int quantiser_code;
-  std::function<void(BitWriter &)> coefficients; // the codes after the DC
-  int position;                                  // raster position it lands on
-  int value;                                     // its reconstructed value
+  std::function<void(BitWriter&)> coefficients; // the codes after the DC
+  int position;                                 // raster position it lands on
+  int value;                                    // its reconstructed value
 };
 
 class AcCoefficient : public testing::TestWithParam<AcCase> {};
 
 TEST_P(AcCoefficient, FollowsScanQuantiserAndReconstructionRules) {
-  const AcCase &c = GetParam();
+  const AcCase& c = GetParam();
   const DctTable table = (c.flags & kDuvFlagIntraVlcFormat) ? DctTable::one : DctTable::zero;
   BitWriter w;
   w.put(c.flags, 8);
@@ -137,7 +137,7 @@ TEST_P(AcCoefficient, FollowsScanQuantiserAndReconstructionRules) {
     coefficients[63] ^= 1;
   std::uint8_t expected[64];
   inverse_dct_put(coefficients, expected, 8);
-  const DuvPicture &p = d.pictures[0];
+  const DuvPicture& p = d.pictures[0];
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       ASSERT_EQ(p.planes[0][y * 16 + x], expected[y * 8 + x]) << x << "," << y;
@@ -146,20 +146,20 @@ TEST_P(AcCoefficient, FollowsScanQuantiserAndReconstructionRules) {
 
 // B-14 "11s" and B-15 "10s" are run 0, level 1.
 const AcCase kAcCases[] = {
-    {"zigzag_linear", 0x00, 4, [](BitWriter &w) { w.put(0b110, 3); }, 1, 8},
-    {"zigzag_escape_negative", 0x00, 4, [](BitWriter &w) { put_escape(w, 2, -3); }, 16, -28},
-    {"alternate_scan", 0x10, 4, [](BitWriter &w) { put_escape(w, 2, -3); }, 24, -33},
-    {"non_linear_scale", 0x40, 25, [](BitWriter &w) { put_escape(w, 0, 5); }, 1, 320},
-    {"table_one", 0x20, 4, [](BitWriter &w) { w.put(0b101, 3); }, 1, -8},
-    {"saturation", 0x00, 31, [](BitWriter &w) { put_escape(w, 0, 2047); }, 1, 2047},
-    {"mpeg1_made_odd", 0x80, 4, [](BitWriter &w) { put_escape_mpeg1(w, 0, 5); }, 1, 39},
-    {"mpeg1_odd_kept", 0x80, 3, [](BitWriter &w) { put_escape_mpeg1(w, 2, 3); }, 16, 21},
-    {"mpeg1_long_escape", 0x80, 4, [](BitWriter &w) { put_escape_mpeg1(w, 0, 200); }, 1, 1599},
-    {"mpeg1_long_negative", 0x80, 4, [](BitWriter &w) { put_escape_mpeg1(w, 0, -200); }, 1, -1599},
-    {"last_position", 0x00, 1, [](BitWriter &w) { put_escape(w, 62, 1); }, 63, 10},
+    {"zigzag_linear", 0x00, 4, [](BitWriter& w) { w.put(0b110, 3); }, 1, 8},
+    {"zigzag_escape_negative", 0x00, 4, [](BitWriter& w) { put_escape(w, 2, -3); }, 16, -28},
+    {"alternate_scan", 0x10, 4, [](BitWriter& w) { put_escape(w, 2, -3); }, 24, -33},
+    {"non_linear_scale", 0x40, 25, [](BitWriter& w) { put_escape(w, 0, 5); }, 1, 320},
+    {"table_one", 0x20, 4, [](BitWriter& w) { w.put(0b101, 3); }, 1, -8},
+    {"saturation", 0x00, 31, [](BitWriter& w) { put_escape(w, 0, 2047); }, 1, 2047},
+    {"mpeg1_made_odd", 0x80, 4, [](BitWriter& w) { put_escape_mpeg1(w, 0, 5); }, 1, 39},
+    {"mpeg1_odd_kept", 0x80, 3, [](BitWriter& w) { put_escape_mpeg1(w, 2, 3); }, 16, 21},
+    {"mpeg1_long_escape", 0x80, 4, [](BitWriter& w) { put_escape_mpeg1(w, 0, 200); }, 1, 1599},
+    {"mpeg1_long_negative", 0x80, 4, [](BitWriter& w) { put_escape_mpeg1(w, 0, -200); }, 1, -1599},
+    {"last_position", 0x00, 1, [](BitWriter& w) { put_escape(w, 62, 1); }, 63, 10},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, AcCoefficient, testing::ValuesIn(kAcCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class FieldDct : public testing::TestWithParam<int> {};
 
@@ -175,7 +175,7 @@ TEST_P(FieldDct, LuminanceAndFourTwoTwoChromaFollowDctType) {
   end_sequence(w);
   Decoded d = decode(duv_file(16, 16, 1, w.bytes()), 1);
   ASSERT_EQ(d.result, RESULT_END_OF_FILE) << d.error_text;
-  const DuvPicture &p = d.pictures[0];
+  const DuvPicture& p = d.pictures[0];
   ASSERT_EQ(p.chroma_height, 16u);
   // Upper blocks (136 / Cb 132 / Cr 124) and lower blocks (120 / 136 / 120)
   // fill rows 0-7 and 8-15 with frame DCT, even and odd rows with field DCT.
@@ -190,7 +190,7 @@ TEST_P(FieldDct, LuminanceAndFourTwoTwoChromaFollowDctType) {
 INSTANTIATE_TEST_SUITE_P(Kinds, FieldDct, testing::Values(0, 1));
 
 // A frame holding one 16x16 macroblock of flat luminance value * 8 / 8.
-void put_flat_frame(BitWriter &w, int difference) {
+void put_flat_frame(BitWriter& w, int difference) {
   w.put(0x00, 8);
   put_type(w, 2);
   put_dc_macroblock(w, {difference, 0, 0, 0, 0, 0});
@@ -212,7 +212,7 @@ TEST(DuvDecoder, ReadsFramesOfEverySequenceAndSkipsWithoutDecoding) {
 
   ScratchDir dir;
   write_bytes(dir.file("in.duv"), file);
-  DuvDecoder *decoder = nullptr;
+  DuvDecoder* decoder = nullptr;
   ASSERT_EQ(duv_decoder_open(dir.file("in.duv").c_str(), 0, &decoder), 0);
   DuvDecoderPtr owned(decoder);
   EXPECT_EQ(decoder->frame_count, 3u);
@@ -242,7 +242,7 @@ TEST(DuvDecoder, MacroblocksLeftOutKeepWhatThePictureHeld) {
 
   ScratchDir dir;
   write_bytes(dir.file("in.duv"), file);
-  DuvDecoder *decoder = nullptr;
+  DuvDecoder* decoder = nullptr;
   ASSERT_EQ(duv_decoder_open(dir.file("in.duv").c_str(), 0, &decoder), 0);
   DuvDecoderPtr owned(decoder);
   DuvPicture picture{};
@@ -286,19 +286,19 @@ TEST(DuvDecoder, FramesLargerThanOneReadDecode) {
 // Bad data: the case writes a body (it may ask for the byte where the fault
 // starts through mark) or edits the whole file.
 struct BadCase {
-  const char *name;
-  std::function<void(BitWriter &, std::size_t &mark)> body;
-  std::function<void(Bytes &)> edit; // may be empty
-  std::uint32_t frames;              // the header's frame count
-  std::uint32_t frame;               // the frame named by the error
+  const char* name;
+  std::function<void(BitWriter&, std::size_t& mark)> body;
+  std::function<void(Bytes&)> edit; // may be empty
+  std::uint32_t frames;             // the header's frame count
+  std::uint32_t frame;              // the frame named by the error
   std::int64_t offset; // a header byte; -1: the mark (+16 for the header); -2: the file length
-  const char *reason;
+  const char* reason;
 };
 
 class BadData : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadData, IsRefusedWithFrameAndBytePosition) {
-  const BadCase &c = GetParam();
+  const BadCase& c = GetParam();
   BitWriter w;
   std::size_t mark = 0;
   c.body(w, mark);
@@ -322,7 +322,7 @@ TEST_P(BadData, IsRefusedWithFrameAndBytePosition) {
 }
 
 // A valid two-macroblock frame.
-void good_frame(BitWriter &w) {
+void good_frame(BitWriter& w) {
   w.put(0x00, 8);
   put_type(w, 3);
   put_dc_macroblock(w, {1, 2, 3, 4, 5, 6});
@@ -334,9 +334,9 @@ void good_frame(BitWriter &w) {
 
 // A good frame, then one whose first macroblock is followed by the bad bits;
 // the case sets mark to the byte where the fault starts.
-std::function<void(BitWriter &, std::size_t &)>
-second_frame_with(std::function<void(BitWriter &, std::size_t &)> bad) {
-  return [bad](BitWriter &w, std::size_t &mark) {
+std::function<void(BitWriter&, std::size_t&)>
+second_frame_with(std::function<void(BitWriter&, std::size_t&)> bad) {
+  return [bad](BitWriter& w, std::size_t& mark) {
     good_frame(w);
     w.put(0x00, 8);
     put_type(w, 3);
@@ -349,23 +349,23 @@ second_frame_with(std::function<void(BitWriter &, std::size_t &)> bad) {
 }
 
 // The second macroblock up to its first DC value.
-void second_macroblock(BitWriter &w) {
+void second_macroblock(BitWriter& w) {
   w.put(vlc_address_increment_code(1));
   put_type(w, 0);
   put_dc(w, 0, 0);
 }
 
-void two_good_frames(BitWriter &w, std::size_t &) {
+void two_good_frames(BitWriter& w, std::size_t&) {
   good_frame(w);
   good_frame(w);
   end_sequence(w);
 }
 
 const BadCase kBadCases[] = {
-    {"bad_magic", two_good_frames, [](Bytes &f) { f[0] = 'D'; }, 2, 0, 0, "no DUV header"},
-    {"size_not_file_length", two_good_frames, [](Bytes &f) { f.push_back(0); }, 2, 0, 4,
+    {"bad_magic", two_good_frames, [](Bytes& f) { f[0] = 'D'; }, 2, 0, 0, "no DUV header"},
+    {"size_not_file_length", two_good_frames, [](Bytes& f) { f.push_back(0); }, 2, 0, 4,
      "size does not match the file length"},
-    {"width_not_multiple_of_16", two_good_frames, [](Bytes &f) { f[8] = 24; }, 2, 0, 8,
+    {"width_not_multiple_of_16", two_good_frames, [](Bytes& f) { f[8] = 24; }, 2, 0, 8,
      "picture size"},
     {"fewer_frames_than_header",
      two_good_frames,
@@ -375,7 +375,7 @@ const BadCase kBadCases[] = {
      -2,
      "the body ends before the frame count of the header"},
     {"more_frames_than_header",
-     [](BitWriter &w, std::size_t &mark) {
+     [](BitWriter& w, std::size_t& mark) {
        good_frame(w);
        mark = w.byte_count();
        good_frame(w);
@@ -387,7 +387,7 @@ const BadCase kBadCases[] = {
      -1,
      "more frames than the header counts"},
     {"no_sequence_end",
-     [](BitWriter &w, std::size_t &) {
+     [](BitWriter& w, std::size_t&) {
        good_frame(w);
        good_frame(w);
      },
@@ -397,7 +397,7 @@ const BadCase kBadCases[] = {
      -2,
      "the body ends without a sequence end code"},
     {"cut_inside_frame",
-     [](BitWriter &w, std::size_t &) {
+     [](BitWriter& w, std::size_t&) {
        good_frame(w);
        w.put(0x00, 8);
        put_type(w, 3);
@@ -409,7 +409,7 @@ const BadCase kBadCases[] = {
      -2,
      "the file ends inside the frame"},
     {"start_code_inside_frame",
-     [](BitWriter &w, std::size_t &mark) {
+     [](BitWriter& w, std::size_t& mark) {
        good_frame(w);
        w.put(0x00, 8);
        put_type(w, 3);
@@ -424,7 +424,7 @@ const BadCase kBadCases[] = {
      -1,
      "unexpected start code inside the frame"},
     {"invalid_coefficient_code",
-     second_frame_with([](BitWriter &w, std::size_t &mark) {
+     second_frame_with([](BitWriter& w, std::size_t& mark) {
        second_macroblock(w);
        mark = w.byte_count();
        w.put(0x0001, 16); // 0000 0000 0000 0001: no code of Table B-14
@@ -435,7 +435,7 @@ const BadCase kBadCases[] = {
      -1,
      "invalid DCT coefficient code"},
     {"run_past_block_end",
-     second_frame_with([](BitWriter &w, std::size_t &mark) {
+     second_frame_with([](BitWriter& w, std::size_t& mark) {
        second_macroblock(w);
        put_escape(w, 40, 1);
        mark = w.byte_count();
@@ -447,7 +447,7 @@ const BadCase kBadCases[] = {
      -1,
      "DCT coefficients run past the end of the block"},
     {"escape_level_zero",
-     second_frame_with([](BitWriter &w, std::size_t &mark) {
+     second_frame_with([](BitWriter& w, std::size_t& mark) {
        second_macroblock(w);
        mark = w.byte_count();
        put_escape(w, 0, 0);
@@ -458,7 +458,7 @@ const BadCase kBadCases[] = {
      -1,
      "escape with level 0"},
     {"dc_out_of_range",
-     second_frame_with([](BitWriter &w, std::size_t &mark) {
+     second_frame_with([](BitWriter& w, std::size_t& mark) {
        w.put(vlc_address_increment_code(1));
        put_type(w, 0);
        mark = w.byte_count();
@@ -470,7 +470,7 @@ const BadCase kBadCases[] = {
      -1,
      "DC value out of range"},
     {"invalid_macroblock_type",
-     second_frame_with([](BitWriter &w, std::size_t &mark) {
+     second_frame_with([](BitWriter& w, std::size_t& mark) {
        w.put(vlc_address_increment_code(1));
        mark = w.byte_count();
        w.put(0, 2);
@@ -481,7 +481,7 @@ const BadCase kBadCases[] = {
      -1,
      "invalid macroblock_type"},
     {"address_beyond_picture",
-     second_frame_with([](BitWriter &w, std::size_t &mark) {
+     second_frame_with([](BitWriter& w, std::size_t& mark) {
        second_macroblock(w);
        w.put(kDctEndOfBlockZero);
        for (int component : {0, 0, 0, 1, 2})
@@ -495,7 +495,7 @@ const BadCase kBadCases[] = {
      -1,
      "macroblock address beyond the picture"},
     {"first_macroblock_without_quantiser",
-     [](BitWriter &w, std::size_t &mark) {
+     [](BitWriter& w, std::size_t& mark) {
        good_frame(w);
        w.put(0x00, 8);
        put_type(w, 0);
@@ -510,7 +510,7 @@ const BadCase kBadCases[] = {
      -1,
      "first macroblock without quantiser_scale_code"},
     {"data_after_last_macroblock",
-     [](BitWriter &w, std::size_t &mark) {
+     [](BitWriter& w, std::size_t& mark) {
        good_frame(w);
        w.put(0x00, 8);
        put_type(w, 3);
@@ -527,6 +527,6 @@ const BadCase kBadCases[] = {
      "data between the last macroblock and the frame end code"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BadData, testing::ValuesIn(kBadCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,14 +11,14 @@
 
 namespace {
 
-ProcessResult run_duvview(const std::vector<std::string> &args, const std::string &cwd) {
+ProcessResult run_duvview(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> argv{DUVVIEW_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_process(argv, cwd);
 }
 
 // ffmpeg's reading of a picture file as raw bytes of the pixel format.
-Bytes ffmpeg_raw(const std::string &path, const std::string &pixel_format) {
+Bytes ffmpeg_raw(const std::string& path, const std::string& pixel_format) {
   ScratchDir dir;
   ProcessResult r =
       run_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-f",
@@ -35,9 +35,9 @@ struct FlatFrame {
   int dr;
 };
 
-Bytes flat_file(const std::vector<FlatFrame> &frames, bool chroma_422) {
+Bytes flat_file(const std::vector<FlatFrame>& frames, bool chroma_422) {
   BitWriter w;
-  for (const FlatFrame &f : frames) {
+  for (const FlatFrame& f : frames) {
     w.put(0x00, 8);
     const int macroblocks = chroma_422 ? 1 : 2;
     for (int mb = 0; mb < macroblocks; ++mb) {
@@ -61,11 +61,11 @@ Bytes flat_file(const std::vector<FlatFrame> &frames, bool chroma_422) {
 const std::vector<FlatFrame> kFrames = {{10, 20, -30}, {-40, -10, 25}, {0, 0, 0}};
 
 // The bytes a flat frame of the file made from kFrames has in each plane.
-Bytes expected_raw(const std::vector<FlatFrame> &frames, bool chroma_422) {
+Bytes expected_raw(const std::vector<FlatFrame>& frames, bool chroma_422) {
   const std::size_t luma = chroma_422 ? 256 : 512;
   const std::size_t chroma = chroma_422 ? 128 : 128;
   Bytes raw;
-  for (const FlatFrame &f : frames) {
+  for (const FlatFrame& f : frames) {
     raw.insert(raw.end(), luma, static_cast<std::uint8_t>(128 + f.dy));
     raw.insert(raw.end(), chroma, static_cast<std::uint8_t>(128 + f.db));
     raw.insert(raw.end(), chroma, static_cast<std::uint8_t>(128 + f.dr));
@@ -115,7 +115,7 @@ TEST_F(DuvviewOutput, PngHoldsTheChosenFrameInRgb) {
 
 // in.duv with a second frame whose first block holds an invalid coefficient
 // code; *offset is the file position of that code.
-Bytes bad_file(std::size_t *offset) {
+Bytes bad_file(std::size_t* offset) {
   Bytes good = flat_file({kFrames[0]}, false);
   BitWriter w;
   w.put(0x00, 8);
@@ -134,7 +134,7 @@ Bytes bad_file(std::size_t *offset) {
 // The command line and its messages, run in a folder holding in.duv (three
 // good frames) and bad.duv (bad data in its second frame).
 struct CliCaseDuv {
-  const char *name;
+  const char* name;
   std::vector<std::string> args;
   int status;
   std::string out;
@@ -144,7 +144,7 @@ struct CliCaseDuv {
 class DuvviewCommandLine : public testing::TestWithParam<CliCaseDuv> {};
 
 TEST_P(DuvviewCommandLine, AnswersAsExpected) {
-  const CliCaseDuv &c = GetParam();
+  const CliCaseDuv& c = GetParam();
   ScratchDir dir;
   write_bytes(dir.file("in.duv"), flat_file(kFrames, false));
   std::size_t offset = 0;
@@ -198,6 +198,6 @@ std::vector<CliCaseDuv> command_lines() {
   };
 }
 INSTANTIATE_TEST_SUITE_P(Cases, DuvviewCommandLine, testing::ValuesIn(command_lines()),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

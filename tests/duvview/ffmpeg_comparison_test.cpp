@@ -13,12 +13,12 @@
 namespace {
 
 struct Stream {
-  const char *media;
+  const char* media;
   bool chroma_422;
 };
 
 // ffmpeg's decoding of a video file (MPEG or Y4M) into raw planar frames.
-Bytes ffmpeg_decode(const std::string &path, bool chroma_422, const std::string &folder) {
+Bytes ffmpeg_decode(const std::string& path, bool chroma_422, const std::string& folder) {
   const std::string raw = folder + "/decoded.yuv";
   ProcessResult r = run_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                  "-threads", "1", "-i", path, "-fps_mode", "passthrough", "-f",
@@ -28,7 +28,7 @@ Bytes ffmpeg_decode(const std::string &path, bool chroma_422, const std::string 
 }
 
 // The picture size that ffprobe reads from a stream.
-std::pair<int, int> probe_size(const std::string &path) {
+std::pair<int, int> probe_size(const std::string& path) {
   ProcessResult r = run_process({"ffprobe", "-v", "error", "-select_streams", "v:0",
                                  "-show_entries", "stream=width,height", "-of", "csv=p=0", path});
   int w = 0;
@@ -37,7 +37,7 @@ std::pair<int, int> probe_size(const std::string &path) {
   return {w, h};
 }
 
-double psnr(const std::uint8_t *a, const std::uint8_t *b, std::size_t n) {
+double psnr(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
   double sum = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double d = static_cast<double>(a[i]) - b[i];
@@ -49,7 +49,7 @@ double psnr(const std::uint8_t *a, const std::uint8_t *b, std::size_t n) {
 class MatchesFfmpeg : public testing::TestWithParam<Stream> {};
 
 TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
-  const Stream &s = GetParam();
+  const Stream& s = GetParam();
   const std::string source = media_path(s.media);
   ScratchDir dir;
   ProcessResult convert = run_kelmux({"c", source, "out.duv"}, dir.path());
@@ -101,9 +101,9 @@ const Stream kStreams[] = {
     {"intra_176x144.m2v", false},        {"duvview_field_dct.m2v", false},
     {"duvview_422_field_dct.m2v", true}, {"duvview_slices.m2v", false},
 };
-INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams), [](const auto &info) {
+INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams), [](const auto& info) {
   std::string name = info.param.media;
-  for (char &ch : name)
+  for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch)))
       ch = '_';
   return name;

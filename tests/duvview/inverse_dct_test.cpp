@@ -49,7 +49,7 @@ double weight(int f, int s) { return kTables.b[f % 8][s % 8] * kTables.b[f / 8][
 // out[i] = sum over j of the weight of (i, j) (forward) or (j, i) (inverse)
 // times in[j], as a direct double sum, rounded and clamped to low..high.
 template <class In, class Out>
-void reference_transform(const In *in, Out *out, bool forward, int low, int high) {
+void reference_transform(const In* in, Out* out, bool forward, int low, int high) {
   for (int i = 0; i < 64; ++i) {
     double sum = 0;
     for (int j = 0; j < 64; ++j)
@@ -69,7 +69,7 @@ void reference_inverse(const std::int32_t in[64], int out[64]) {
 }
 
 struct RangeCase {
-  const char *name;
+  const char* name;
   int low;
   int high;
   int sign;
@@ -86,7 +86,7 @@ TEST_P(Ieee1180, MeetsTheAccuracyLimits) {
   int peak = 0;
   for (int n = 0; n < kBlocks; ++n) {
     int block[64];
-    for (int &v : block)
+    for (int& v : block)
       v = random.next(c.low, c.high) * c.sign;
     std::int32_t coefficients[64];
     reference_forward(block, coefficients);
@@ -121,7 +121,7 @@ const RangeCase kRanges[] = {
     {"L300_H300", 300, 300, 1}, {"L300_H300_negated", 300, 300, -1},
 };
 INSTANTIATE_TEST_SUITE_P(Ranges, Ieee1180, testing::ValuesIn(kRanges),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InverseDct, ZeroBlockGivesZeroSamples) {
   const std::int32_t zero[64] = {};
@@ -177,7 +177,7 @@ TEST(InverseDct, PixelsAreSamplesClampedToBytes) {
   Ieee1180Random random;
   for (int n = 0; n < 200; ++n) {
     std::int32_t coefficients[64];
-    for (auto &v : coefficients)
+    for (auto& v : coefficients)
       v = random.next(300, 300) * (n % 8 == 0 ? 6 : 1);
     std::int32_t samples[64];
     inverse_dct(coefficients, samples);

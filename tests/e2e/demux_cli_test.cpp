@@ -17,7 +17,7 @@ namespace {
 using ps_test::payload;
 using ps_test::StreamBuilder;
 
-std::string text_of(const Bytes &bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Video 0 and 2, audio 3 and 1, a DUV stream.
 const std::string kMovie = text_of(StreamBuilder()
@@ -88,21 +88,21 @@ struct Written {
   std::string folder;
 };
 
-Written demux_movie(const ScratchDir &dir, std::vector<std::string> options) {
+Written demux_movie(const ScratchDir& dir, std::vector<std::string> options) {
   write_text(dir.file("movie.zms"), kMovie);
   std::filesystem::create_directories(dir.file("out"));
   std::vector<std::string> args{"d", "-d", "out"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("movie.zms");
   Written w{run_kelmux(args, dir.path()), {}, dir.file("out")};
-  for (const auto &entry : std::filesystem::directory_iterator(w.folder))
+  for (const auto& entry : std::filesystem::directory_iterator(w.folder))
     w.files.push_back(entry.path().filename().string());
   std::sort(w.files.begin(), w.files.end());
   return w;
 }
 
 struct SelectionCase {
-  const char *name;
+  const char* name;
   std::vector<std::string> options;
   std::vector<std::string> files;
 };
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"movie_video_0.m2v", "movie_video_2.m2v"}},
         SelectionCase{"DuvAndTrailingTextAfterNumber", {"-duv:0x", "-pcm"}, {"movie_duv_0.duv"}},
         SelectionCase{"AbsentStream", {"-adpcm:9"}, {}}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 TEST(DemuxCli, VideoSelectedTwoWaysIsWrittenOnce) {
   ScratchDir dir;
@@ -180,11 +180,11 @@ TEST(DemuxCli, RealStreamCutInsideAPacket) {
   write_bytes(dir.file("cut.mpg"), cut);
   ProcessResult r = run_kelmux({"d", "cut.mpg"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::pair<const char *, const char *> outputs[] = {{"cut_video_0.m2v", "demux_2v2a_e0.es"},
-                                                           {"cut_video_1.m2v", "demux_2v2a_e1.es"},
-                                                           {"cut_audio_0.m2a", "demux_2v2a_c0.es"},
-                                                           {"cut_audio_1.m2a", "demux_2v2a_c1.es"}};
-  for (const auto &[output, reference] : outputs) {
+  const std::pair<const char*, const char*> outputs[] = {{"cut_video_0.m2v", "demux_2v2a_e0.es"},
+                                                         {"cut_video_1.m2v", "demux_2v2a_e1.es"},
+                                                         {"cut_audio_0.m2a", "demux_2v2a_c0.es"},
+                                                         {"cut_audio_1.m2a", "demux_2v2a_c1.es"}};
+  for (const auto& [output, reference] : outputs) {
     Bytes part = read_bytes(dir.file(output));
     Bytes full = read_bytes(media_path(reference));
     ASSERT_LT(part.size(), full.size()) << output;
@@ -195,7 +195,7 @@ TEST(DemuxCli, RealStreamCutInsideAPacket) {
 // Real program streams written by ffmpeg: every extracted stream must be
 // byte-identical to ffmpeg's own stream copy (<name>_<stream id>.es).
 struct RealCase {
-  const char *name;
+  const char* name;
   std::vector<std::pair<std::string, std::string>> outputs; // ours, ffmpeg's
 };
 
@@ -208,7 +208,7 @@ TEST_P(DemuxCliRealMedia, StreamsEqualFfmpegStreamCopy) {
   // ffmpeg writes no program end code: the run ends at the end of the file.
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> ours;
-  for (const auto &[output, reference] : GetParam().outputs) {
+  for (const auto& [output, reference] : GetParam().outputs) {
     ours.push_back(output);
     Bytes extracted = read_bytes(dir.file(output));
     EXPECT_FALSE(extracted.empty()) << output;
@@ -230,6 +230,6 @@ INSTANTIATE_TEST_SUITE_P(Ffmpeg, DemuxCliRealMedia,
                                          RealCase{"demux_dvd",
                                                   {{"demux_dvd_audio_0.m2a", "demux_dvd_c0.es"},
                                                    {"demux_dvd_video_0.m2v", "demux_dvd_e0.es"}}}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

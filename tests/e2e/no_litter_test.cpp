@@ -37,7 +37,8 @@ void lay_inputs(const ScratchDir& work) {
   write_text(work.file("missing.mux"), "zms\nstream video:0\ninput \"p.m2v\"\nend\n"
                                        "stream video:1\ninput \"absent.m2v\"\nend\nend\n");
   write_text(work.file("badvideo.mux"), "zms\nstream video:0\ninput \"garbage.zms\"\nend\nend\n");
-  write_text(work.file("overrate.mux"), "zms\nrate 10\nstream video:0\ninput \"p.m2v\"\nend\nend\n");
+  write_text(work.file("overrate.mux"),
+             "zms\nrate 10\nstream video:0\ninput \"p.m2v\"\nend\nend\n");
 }
 
 std::vector<LitterCase> cases() {

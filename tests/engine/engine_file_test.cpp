@@ -134,11 +134,9 @@ TEST(EngineFile, CreatedFilesGetReadAndWritePermissionAsTheUmaskAllows) {
 
 TEST(EngineFile, SystemErrorsMapOntoResultCodes) {
   const std::pair<int, EngineResult> cases[] = {
-      {ENOENT, ERR_FILE_NOT_EXIST},  {EACCES, ERR_ACCESS_DENIED},
-      {EPERM, ERR_ACCESS_DENIED},    {EEXIST, ERR_FILE_ALREADY_EXIST},
-      {ENOSPC, ERR_DISK_FULL},       {EBADF, ERR_INVALID_PARAMETER},
-      {EINVAL, ERR_INVALID_PARAMETER}, {EIO, ERR_OPERATION_FAILED},
-      {EMFILE, ERR_OPERATION_FAILED},
+      {ENOENT, ERR_FILE_NOT_EXIST},     {EACCES, ERR_ACCESS_DENIED}, {EPERM, ERR_ACCESS_DENIED},
+      {EEXIST, ERR_FILE_ALREADY_EXIST}, {ENOSPC, ERR_DISK_FULL},     {EBADF, ERR_INVALID_PARAMETER},
+      {EINVAL, ERR_INVALID_PARAMETER},  {EIO, ERR_OPERATION_FAILED}, {EMFILE, ERR_OPERATION_FAILED},
   };
   for (const auto& [error, code] : cases)
     EXPECT_EQ(map_system_error(error), code) << error;

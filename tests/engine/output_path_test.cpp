@@ -45,8 +45,8 @@ TEST(OutputPath, LongPathsAreRefusedNeverCut) {
 
 TEST(OutputPath, FileExtensionTakesTheTextAfterTheLastDot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"movie.m2v", "m2v"},   {"a.b.WAV", "WAV"},   {"dir.v/name", "v/name"},
-      {"name", "name"},       {"trailing.", ""},    {"/x/y.zms", "zms"},
+      {"movie.m2v", "m2v"}, {"a.b.WAV", "WAV"}, {"dir.v/name", "v/name"},
+      {"name", "name"},     {"trailing.", ""},  {"/x/y.zms", "zms"},
   };
   for (const auto& [path, ext] : cases)
     EXPECT_STREQ(file_extension(path), ext) << path;
@@ -54,8 +54,12 @@ TEST(OutputPath, FileExtensionTakesTheTextAfterTheLastDot) {
 
 TEST(OutputPath, BaseNameStopsAtTheFirstDotOfTheLastComponent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/movie.part1.m2v", "movie"}, {"movie.zms", "movie"}, {"dir.v/name", "name"},
-      {"noext", "noext"},              {"dir/", ""},           {".hidden", ""},
+      {"/a/movie.part1.m2v", "movie"},
+      {"movie.zms", "movie"},
+      {"dir.v/name", "name"},
+      {"noext", "noext"},
+      {"dir/", ""},
+      {".hidden", ""},
   };
   for (const auto& [path, base] : cases) {
     std::string out = "junk";

@@ -7,7 +7,7 @@
 namespace {
 
 struct BytesCase {
-  const char *name;
+  const char* name;
   Bytes start;
   FileKind kind;
 };
@@ -42,7 +42,7 @@ const BytesCase kBytesCases[] = {
     {"Empty", {}, FILE_KIND_UNKNOWN},
 };
 INSTANTIATE_TEST_SUITE_P(FileKind, DetectFileKind, ::testing::ValuesIn(kBytesCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileKind, MissingFileIsAnErrorAndUnknown) {
   ScratchDir dir;
@@ -52,7 +52,7 @@ TEST(FileKind, MissingFileIsAnErrorAndUnknown) {
 }
 
 TEST(FileKind, ByExtensionWithoutRegardToCase) {
-  const std::pair<const char *, FileKind> cases[] = {
+  const std::pair<const char*, FileKind> cases[] = {
       {"a.ads", FILE_KIND_ADS},
       {"b.WAV", FILE_KIND_WAVE},
       {"c.aif", FILE_KIND_AIFF},
@@ -71,7 +71,7 @@ TEST(FileKind, ByExtensionWithoutRegardToCase) {
 }
 
 TEST(FileKind, ByOptionExactly) {
-  const std::pair<const char *, FileKind> cases[] = {
+  const std::pair<const char*, FileKind> cases[] = {
       {"ads", FILE_KIND_ADS},     {"wave", FILE_KIND_WAVE},        {"aiff", FILE_KIND_AIFF},
       {"duv", FILE_KIND_DUV},     {"video", FILE_KIND_MPEG_VIDEO}, {"zms", FILE_KIND_ZMS},
       {"ZMS", FILE_KIND_UNKNOWN}, {"wav", FILE_KIND_UNKNOWN},      {"m2v", FILE_KIND_UNKNOWN},

@@ -14,7 +14,7 @@ std::string ads_file(std::uint32_t format, std::uint32_t rate, std::uint32_t cha
   AdsHeader header{format, rate, channels, 32, kAdsNoLoop, 12, body};
   std::uint8_t bytes[kAdsHeaderSize];
   ads_header_write(header, bytes);
-  return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes) + std::string(64, 'a');
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) + std::string(64, 'a');
 }
 
 std::string duv_file() {

@@ -15,7 +15,7 @@
 namespace {
 
 // The first figure of each report line, by the line's label.
-std::map<std::string, std::string> report_figures(const std::string &report) {
+std::map<std::string, std::string> report_figures(const std::string& report) {
   std::map<std::string, std::string> figures;
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);) {
@@ -32,19 +32,19 @@ std::map<std::string, std::string> report_figures(const std::string &report) {
   return figures;
 }
 
-std::uint64_t tool_number(const std::vector<std::string> &argv) {
+std::uint64_t tool_number(const std::vector<std::string>& argv) {
   ProcessResult p = run_process(argv);
   EXPECT_EQ(p.status, 0) << p.err;
   return std::stoull(p.out);
 }
 
-std::uint64_t ffprobe_audio(const std::string &entry, const std::string &path) {
+std::uint64_t ffprobe_audio(const std::string& entry, const std::string& path) {
   return tool_number({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                       "stream=" + entry, "-of", "default=nw=1:nk=1", path});
 }
 
 // Runs kelmux info and checks the name line; gives the report after it.
-std::string info_report(const std::string &path) {
+std::string info_report(const std::string& path) {
   ProcessResult r = run_kelmux({"i", path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, path.size() + 1), path + "\n");
@@ -58,7 +58,7 @@ std::string two_places(std::uint64_t samples, std::uint64_t rate) {
   return text;
 }
 
-class PcmMedia : public ::testing::TestWithParam<const char *> {};
+class PcmMedia : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PcmMedia, FiguresAgreeWithSoxiAndFfprobe) {
   const std::string path = media_path(GetParam());
@@ -90,7 +90,7 @@ TEST(InfoRealMedia, TwentyMinuteWaveShowsItsHundredths) {
 }
 
 TEST(InfoRealMedia, MpegVideoPrintsTheCheckerReport) {
-  for (const char *name : {"intra_176x144.m2v", "mpeg2_320x240_bframes.m2v"}) {
+  for (const char* name : {"intra_176x144.m2v", "mpeg2_320x240_bframes.m2v"}) {
     const std::string path = media_path(name);
     VideoCheckReport report{};
     ASSERT_GE(mpeg_video_check(path.c_str(), nullptr, &report), 0);
@@ -105,8 +105,8 @@ TEST(InfoRealMedia, MpegVideoPrintsTheCheckerReport) {
 }
 
 // The demultiplexer's report of an information-only run, made in process.
-std::string demux_report_of(const std::string &zms) {
-  DemuxJob *job = nullptr;
+std::string demux_report_of(const std::string& zms) {
+  DemuxJob* job = nullptr;
   EXPECT_EQ(demux_job_create(&job), 0);
   job->info_only = 1;
   job->select_all = 1;
@@ -174,9 +174,9 @@ TEST(InfoRealMedia, AdsFilesOfOurEncoder) {
   const std::uint64_t samples = tool_number({"soxi", "-s", wave});
   struct Case {
     std::vector<std::string> options;
-    const char *type;
+    const char* type;
   } cases[] = {{{}, "16bit PCM little endian"}, {{"-a"}, "4bit ADPCM"}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScratchDir dir;
     std::vector<std::string> args{"e"};
     args.insert(args.end(), c.options.begin(), c.options.end());

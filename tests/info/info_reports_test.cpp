@@ -26,13 +26,13 @@ AdsFileInfo ads_info(std::uint32_t format, std::uint32_t rate, std::uint32_t cha
   return info;
 }
 
-std::string ads_text(const AdsFileInfo &info) {
+std::string ads_text(const AdsFileInfo& info) {
   char text[kReportBufferSize] = {};
   ads_info_report(info, text, kReportLimit);
   return text;
 }
 
-std::string pcm_text(const PcmFormatRecord &record, std::uint32_t data_size) {
+std::string pcm_text(const PcmFormatRecord& record, std::uint32_t data_size) {
   char text[kReportBufferSize] = {};
   pcm_info_report(record, data_size, text, kReportLimit);
   return text;
@@ -65,9 +65,9 @@ TEST(AdsInfoReport, MonoPcmWithLoopStartZero) {
 TEST(AdsInfoReport, FormatsAndDegenerateFigures) {
   struct Case {
     AdsFileInfo info;
-    const char *type;
-    const char *duration;
-    const char *rate;
+    const char* type;
+    const char* duration;
+    const char* rate;
   } cases[] = {
       {ads_info(ADS_FORMAT_PCM_BIG_ENDIAN, 32000, 2, 128000), "16bit PCM big endian", "      1.00",
        "    128000 (byte/sec)  1024"},
@@ -80,7 +80,7 @@ TEST(AdsInfoReport, FormatsAndDegenerateFigures) {
       {ads_info(ADS_FORMAT_PCM, 350000000, 1, 0), "16bit PCM little endian", "      0.00",
        " 700000000 (byte/sec) 1305032"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::string text = ads_text(c.info);
     EXPECT_NE(text.find(std::string("data type             : ") + c.type + "\n"), std::string::npos)
         << text;
@@ -108,13 +108,13 @@ TEST(PcmInfoReport, TwentyMinutesShowTheirHundredths) {
 }
 
 TEST(PcmInfoReport, UnknownTagAndZeroFiguresStillReport) {
-  const std::pair<PcmFormatRecord, const char *> cases[] = {
+  const std::pair<PcmFormatRecord, const char*> cases[] = {
       {{3, 1, 8000, 32000, 4, 32}, "Unknown"},
       {{1, 0, 8000, 16000, 2, 16}, "PCM"},
       {{1, 1, 0, 16000, 2, 16}, "PCM"},
       {{1, 1, 8000, 500, 1, 4}, "PCM"},
   };
-  for (const auto &[record, format] : cases) {
+  for (const auto& [record, format] : cases) {
     std::string text = pcm_text(record, 16000);
     EXPECT_EQ(text.substr(0, text.find('\n')), std::string("format          : ") + format);
     if (record.format_tag == 1) {
@@ -142,7 +142,7 @@ TEST(DuvHeader, ReadsFieldsAndLeavesTheFileAtItsStart) {
   Bytes bytes(1016, 0x5A);
   std::copy(header.begin(), header.end(), bytes.begin());
   write_bytes(dir.file("m.duv"), bytes);
-  DuvFileInfo *info = nullptr;
+  DuvFileInfo* info = nullptr;
   ASSERT_EQ(duv_read_header(dir.file("m.duv").c_str(), &info), 0);
   DuvFileInfoPtr owned(info);
   std::int64_t at = -1;
@@ -166,14 +166,14 @@ TEST(DuvHeader, Rejections) {
       {Bytes{'D', 'U', 'V', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ERR_INVALID_DUV_FILE},
       {Bytes{}, ERR_INVALID_DUV_FILE},
   };
-  for (const auto &[bytes, result] : cases) {
+  for (const auto& [bytes, result] : cases) {
     write_bytes(dir.file("x.duv"), bytes);
-    DuvFileInfo *info = nullptr;
+    DuvFileInfo* info = nullptr;
     EXPECT_EQ(duv_read_header(dir.file("x.duv").c_str(), &info), result) << bytes.size();
     EXPECT_EQ(info != nullptr, result == 0);
     duv_info_release(info);
   }
-  DuvFileInfo *info = nullptr;
+  DuvFileInfo* info = nullptr;
   EXPECT_EQ(duv_read_header(dir.file("none.duv").c_str(), &info), ERR_FILE_NOT_EXIST);
   EXPECT_EQ(info, nullptr);
 }

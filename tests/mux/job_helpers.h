@@ -9,7 +9,7 @@
 using JobPtr = RecordPtr<MuxJob, mux_job_destroy>;
 
 inline JobPtr new_job() {
-  MuxJob *job = nullptr;
+  MuxJob* job = nullptr;
   EXPECT_EQ(mux_job_create(&job), 0);
   return JobPtr(job);
 }

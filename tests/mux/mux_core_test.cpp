@@ -24,10 +24,10 @@ struct FakeInputs {
   std::vector<PackHeader> packs; // seen by the pack callback
 };
 
-EngineResult fake_read(void *user, MuxStreamState *state, PesHeader *, std::uint8_t *payload,
-                       std::uint32_t capacity, std::uint32_t *count) {
-  auto *inputs = static_cast<FakeInputs *>(user);
-  for (FakeStream &s : inputs->streams) {
+EngineResult fake_read(void* user, MuxStreamState* state, PesHeader*, std::uint8_t* payload,
+                       std::uint32_t capacity, std::uint32_t* count) {
+  auto* inputs = static_cast<FakeInputs*>(user);
+  for (FakeStream& s : inputs->streams) {
     if (s.settings.stream_id != state->settings.stream_id ||
         s.settings.sub_stream_id != state->settings.sub_stream_id)
       continue;
@@ -41,8 +41,8 @@ EngineResult fake_read(void *user, MuxStreamState *state, PesHeader *, std::uint
   return ERR_INVALID_PARAMETER;
 }
 
-EngineResult fake_pack(void *user, const PackHeader *pack) {
-  static_cast<FakeInputs *>(user)->packs.push_back(*pack);
+EngineResult fake_pack(void* user, const PackHeader* pack) {
+  static_cast<FakeInputs*>(user)->packs.push_back(*pack);
   return 0;
 }
 
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> counting_bytes(std::size_t n, std::uint8_t seed) {
   return v;
 }
 
-MuxCoreConfig config_for(FakeInputs *inputs, std::uint32_t rate, std::uint32_t min_pack = 16384,
+MuxCoreConfig config_for(FakeInputs* inputs, std::uint32_t rate, std::uint32_t min_pack = 16384,
                          std::uint32_t max_pack = 16384) {
   MuxCoreConfig c{};
   c.size = kMuxCoreConfigSize;
@@ -85,8 +85,8 @@ class MuxCoreTest : public ::testing::Test {
 protected:
   void SetUp() override { test_sink_reset(); }
 
-  EngineResult run(FakeInputs &inputs, const MuxCoreConfig &config) {
-    MuxCore *core = nullptr;
+  EngineResult run(FakeInputs& inputs, const MuxCoreConfig& config) {
+    MuxCore* core = nullptr;
     EngineResult r = mux_core_open(out_.c_str(), 1, &config, &core);
     for (std::size_t i = 0; r == 0 && i < inputs.streams.size(); ++i)
       r = mux_core_add_stream(core, &inputs.streams[i].settings);
@@ -96,7 +96,7 @@ protected:
     return r < 0 ? r : closed;
   }
 
-  PsWalk run_and_walk(FakeInputs &inputs, const MuxCoreConfig &config) {
+  PsWalk run_and_walk(FakeInputs& inputs, const MuxCoreConfig& config) {
     EXPECT_EQ(run(inputs, config), 0);
     bytes_ = read_bytes(out_);
     return walk_program_stream(bytes_);
@@ -127,12 +127,12 @@ TEST_F(MuxCoreTest, OneStreamFillsFixedSizePacksAndEndsWithEndCode) {
 
   ASSERT_GE(walk.packs.size(), 4u);
   EXPECT_EQ(bytes_.size(), walk.packs.size() * 16384 + 4);
-  for (const WalkPack &p : walk.packs) {
+  for (const WalkPack& p : walk.packs) {
     EXPECT_EQ(p.size, 16384u);
     EXPECT_EQ(p.header.program_mux_rate, rate);
   }
   // The first pack carries a system header listing the buffered stream.
-  const SystemHeader &sys = walk.packs[0].header.system_header;
+  const SystemHeader& sys = walk.packs[0].header.system_header;
   ASSERT_NE(walk.packs[0].header.system_header_length, 0u);
   EXPECT_EQ(sys.rate_bound, rate);
   EXPECT_EQ(sys.video_bound, 1u);
@@ -154,7 +154,7 @@ TEST_F(MuxCoreTest, OneStreamFillsFixedSizePacksAndEndsWithEndCode) {
     EXPECT_EQ(video[i]->header, 19u);
     EXPECT_EQ(video[i]->pes.pstd_buffer_flag, 0u);
   }
-  for (const WalkPacket *p : video) {
+  for (const WalkPacket* p : video) {
     EXPECT_EQ(p->pes.copyright, 1u);
     EXPECT_EQ(p->pes.original_or_copy, 1u);
     EXPECT_EQ(p->pes.pts_dts_flags, 2u);
@@ -168,7 +168,7 @@ TEST_F(MuxCoreTest, PrivateStreamHeadersAre23BytesWithPtsOnly) {
   PsWalk walk = run_and_walk(inputs, config_for(&inputs, 50000));
   auto packets = walk.of(0xBD, 0xFFA10002);
   ASSERT_GE(packets.size(), 2u);
-  for (const WalkPacket *p : packets) {
+  for (const WalkPacket* p : packets) {
     EXPECT_EQ(p->header, 23u);
     EXPECT_EQ(p->pes.pts_dts_flags, 2u);
   }
@@ -189,7 +189,7 @@ TEST_F(MuxCoreTest, ShortLastPacketGapIsStuffingOrPadding) {
     PsWalk walk = run_and_walk(inputs, config_for(&inputs, 10000));
     auto packets = walk.of(0xBD, 0xFF900000);
     ASSERT_EQ(packets.size(), 2u);
-    const WalkPacket &last = *packets[1];
+    const WalkPacket& last = *packets[1];
     if (missing < 6) {
       EXPECT_EQ(last.size, 4096u);
       EXPECT_EQ(last.header, 23u + missing);
@@ -197,7 +197,7 @@ TEST_F(MuxCoreTest, ShortLastPacketGapIsStuffingOrPadding) {
     } else {
       EXPECT_EQ(last.size, 4096u - missing);
       EXPECT_EQ(last.header, 23u);
-      const WalkPacket &next =
+      const WalkPacket& next =
           walk.packets[static_cast<std::size_t>(&last - walk.packets.data()) + 1];
       EXPECT_EQ(next.pes.stream_id, STREAM_PADDING);
       EXPECT_EQ(next.size, missing);
@@ -212,7 +212,7 @@ TEST_F(MuxCoreTest, EqualDeadlinesServeTheFirstAddedStreamFirst) {
   inputs.streams.push_back({settings(0xBD, 0xFF900000, 20000), counting_bytes(9000, 2)});
   PsWalk walk = run_and_walk(inputs, config_for(&inputs, 40000));
   std::vector<std::uint32_t> order;
-  for (const WalkPacket &p : walk.packets)
+  for (const WalkPacket& p : walk.packets)
     if (p.pes.stream_id == 0xBD)
       order.push_back(p.pes.sub_stream_id);
   ASSERT_GE(order.size(), 4u);
@@ -227,13 +227,13 @@ TEST_F(MuxCoreTest, SurplusProgramRateIsFilledWithSixBytePadding) {
   inputs.streams.push_back({settings(0xBD, 0xFF900000, 10000), counting_bytes(30000, 4)});
   PsWalk walk = run_and_walk(inputs, config_for(&inputs, 20000));
   std::size_t small_padding = 0;
-  for (const WalkPacket &p : walk.packets)
+  for (const WalkPacket& p : walk.packets)
     if (p.pes.stream_id == STREAM_PADDING && p.size == 6)
       ++small_padding;
   // Half the program rate is surplus: most of each interval goes to padding.
   EXPECT_GT(small_padding, 100u);
   EXPECT_EQ(walk.stream(0xBD, 0xFF900000), inputs.streams[0].data);
-  for (const WalkPack &p : walk.packs)
+  for (const WalkPack& p : walk.packs)
     EXPECT_EQ(p.size, 16384u);
 }
 
@@ -248,12 +248,12 @@ TEST_F(MuxCoreTest, FinishedStreamLowersTheRateAndRenewsTheSystemHeader) {
   std::size_t last_pack = walk.of(0xE0).back()->pack;
   ASSERT_LT(last_pack + 1, walk.packs.size());
   for (std::size_t i = 0; i < walk.packs.size(); ++i) {
-    const PackHeader &h = walk.packs[i].header;
+    const PackHeader& h = walk.packs[i].header;
     bool has_system = h.system_header_length != 0;
     EXPECT_EQ(has_system, i == 0 || i == last_pack + 1) << i;
     EXPECT_EQ(h.program_mux_rate, i <= last_pack ? 80000u : 50000u) << i;
   }
-  const SystemHeader &renewed = walk.packs[last_pack + 1].header.system_header;
+  const SystemHeader& renewed = walk.packs[last_pack + 1].header.system_header;
   EXPECT_EQ(renewed.rate_bound, 50000u);
   EXPECT_EQ(renewed.video_bound, 1u);
   ASSERT_EQ(renewed.entry_count, 1);
@@ -278,7 +278,7 @@ TEST_F(MuxCoreTest, TimeStampsFollowClockDelayAndStartOffsets) {
   // D: three streams of 4096-byte packets at 30000 bytes per second.
   const double delay = 3 * 4096 * 27000000.0 / 30000;
   auto first = walk.of(0xBD, 0xFF900001);
-  for (const WalkPacket *p : first)
+  for (const WalkPacket* p : first)
     EXPECT_EQ(p->pes.pts_dts_flags, 0u);
 
   auto later = walk.of(0xBD, 0xFF900000);
@@ -295,7 +295,7 @@ TEST_F(MuxCoreTest, TimeStampsFollowClockDelayAndStartOffsets) {
   EXPECT_EQ(walk_pts(both[0]->pes), mux_time_90khz(delay + 0.5 * 27000000.0));
   EXPECT_EQ(walk_dts(both[0]->pes), walk_pts(both[0]->pes));
   // Header size does not depend on the stamps carried.
-  for (const WalkPacket *p : first)
+  for (const WalkPacket* p : first)
     EXPECT_EQ(p->header, 23u);
 }
 
@@ -303,13 +303,13 @@ TEST_F(MuxCoreTest, SmallerPackSizesAndPaddingToTheMinimum) {
   FakeInputs inputs;
   inputs.streams.push_back({settings(0xBD, 0xFF900000, 10000, 100, 1000), counting_bytes(5000, 1)});
   PsWalk walk = run_and_walk(inputs, config_for(&inputs, 10000, 2048, 2048));
-  for (const WalkPack &p : walk.packs)
+  for (const WalkPack& p : walk.packs)
     EXPECT_EQ(p.size, 2048u);
   EXPECT_EQ(walk.stream(0xBD, 0xFF900000), inputs.streams[0].data);
 }
 
 struct ErrorCase {
-  const char *name;
+  const char* name;
   MuxCoreConfig config;
   std::vector<MuxStreamSettings> streams;
   EngineResult open;
@@ -369,14 +369,14 @@ TEST_F(MuxCoreTest, CheckErrors) {
        0,
        ERR_MULTIPLEX},
   };
-  for (const ErrorCase &c : cases) {
+  for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeInputs inputs;
     MuxCoreConfig config = c.config;
     config.user = &inputs;
-    for (const MuxStreamSettings &s : c.streams)
+    for (const MuxStreamSettings& s : c.streams)
       inputs.streams.push_back({s, counting_bytes(100, 1)});
-    MuxCore *core = nullptr;
+    MuxCore* core = nullptr;
     ASSERT_EQ(mux_core_open(out_.c_str(), 1, &config, &core), c.open);
     if (c.open != 0) {
       EXPECT_EQ(core, nullptr);
@@ -397,7 +397,7 @@ TEST_F(MuxCoreTest, ExistingOutputNeedsOverwrite) {
   write_text(out_, "keep");
   FakeInputs inputs;
   MuxCoreConfig config = config_for(&inputs, 1000);
-  MuxCore *core = nullptr;
+  MuxCore* core = nullptr;
   EXPECT_EQ(mux_core_open(out_.c_str(), 0, &config, &core), ERR_FILE_ALREADY_EXIST);
   EXPECT_EQ(read_text(out_), "keep");
 }

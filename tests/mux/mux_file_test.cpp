@@ -29,7 +29,7 @@ protected:
     write_text(path_, text);
     return path_;
   }
-  std::string line_error(int line, const std::string &message) const {
+  std::string line_error(int line, const std::string& message) const {
     return path_ + " (" + std::to_string(line) + ") : " + message + "\n";
   }
 
@@ -38,10 +38,10 @@ protected:
 };
 
 struct GrammarCase {
-  const char *name;
-  const char *text;
+  const char* name;
+  const char* text;
   int line;            // 0: the file is read without error
-  const char *message; // the error of the GUI reader
+  const char* message; // the error of the GUI reader
 };
 
 // Grammar errors, the same in both readers (no input is opened before them).
@@ -93,7 +93,7 @@ std::string expand_long(std::string text) {
 }
 
 TEST_P(MuxGrammarTest, ScriptReaderAndConsoleReaderAgree) {
-  const GrammarCase &c = GetParam();
+  const GrammarCase& c = GetParam();
   std::string path = mux_file(expand_long(c.text));
   std::string expected = c.line == 0 && c.message[0] == 0 ? "" : line_error(c.line, c.message);
 
@@ -108,7 +108,7 @@ TEST_P(MuxGrammarTest, ScriptReaderAndConsoleReaderAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MuxGrammarTest, ::testing::ValuesIn(kGrammarCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MuxFileTest, ScriptReaderCollectsSettingsAndStreams) {
   std::string path = mux_file("# made by hand\n"
@@ -134,13 +134,13 @@ TEST_F(MuxFileTest, ScriptReaderCollectsSettingsAndStreams) {
   EXPECT_EQ(script.min_pack_size, 2048u);
   EXPECT_EQ(script.max_pack_size, 12u);
   ASSERT_EQ(script.streams.size(), 2u);
-  const MuxScriptStream &v = script.streams[0];
+  const MuxScriptStream& v = script.streams[0];
   EXPECT_EQ(v.kind, MuxStreamKind::video);
   EXPECT_EQ(v.number, 0u);
   EXPECT_EQ(v.input, dir_.path() + "/with space.m2v");
   EXPECT_EQ(v.rate, 700u);
   EXPECT_EQ(v.min_packet_size, 0xFFFFFFFFu);
-  const MuxScriptStream &a = script.streams[1];
+  const MuxScriptStream& a = script.streams[1];
   EXPECT_EQ(a.kind, MuxStreamKind::adpcm);
   EXPECT_EQ(a.number, 65535u);
   EXPECT_EQ(a.input, "plain.ads");
@@ -168,7 +168,7 @@ TEST_F(MuxFileTest, StreamIdsOfEveryKind) {
                           {MuxStreamKind::adpcm, 2, 0xBD, 0xFFA10002},
                           {MuxStreamKind::pcm, 65535, 0xBD, 0xFFA0FFFF},
                           {MuxStreamKind::data, 7, 0xBD, 0xFF900007}};
-  for (const IdCase &c : cases) {
+  for (const IdCase& c : cases) {
     std::uint32_t id = 0, sub = 0;
     mux_stream_ids(c.kind, c.number, &id, &sub);
     EXPECT_EQ(id, c.stream_id);
@@ -193,7 +193,7 @@ TEST_F(MuxFileTest, ConsoleReaderFillsTheJobLineByLine) {
   ASSERT_TRUE(mux_file_parse(path.c_str(), job.get())) << test_sink().errors;
   EXPECT_EQ(job->max_pack_size, 8192u);
   ASSERT_EQ(job->inputs.size(), 2u);
-  const MuxInput &d = *job->inputs[0];
+  const MuxInput& d = *job->inputs[0];
   EXPECT_EQ(d.stream_id, 0xBDu);
   EXPECT_EQ(d.sub_stream_id, 0xFF900001u);
   EXPECT_EQ(d.size, 10u);
@@ -208,10 +208,10 @@ TEST_F(MuxFileTest, ConsoleReaderFillsTheJobLineByLine) {
 
 TEST_F(MuxFileTest, ConsoleReaderErrorsOfStreams) {
   struct StreamCase {
-    const char *text;
+    const char* text;
     std::string lead; // lines shown before the prefixed one
     int line;
-    const char *message;
+    const char* message;
   };
   const std::string missing = dir_.file("none.bin");
   const StreamCase cases[] = {
@@ -228,7 +228,7 @@ TEST_F(MuxFileTest, ConsoleReaderErrorsOfStreams) {
        "file name: " + dir_.file("d.bin") + "\ninvalid HEK streaming file\n", 3,
        "invalid stream input file"},
   };
-  for (const StreamCase &c : cases) {
+  for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.text);
     test_sink_reset();
     std::string path = mux_file(c.text);

@@ -18,8 +18,8 @@
 
 namespace {
 
-MuxInput *add(MuxJob *job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
-  MuxInput *input = nullptr;
+MuxInput* add(MuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+  MuxInput* input = nullptr;
   EXPECT_EQ(mux_job_add_stream(job, stream_id, sub_stream_id, &input), 0);
   return input;
 }
@@ -49,7 +49,7 @@ TEST_F(MuxJobTest, AddStreamRefusesDuplicateIds) {
   JobPtr job = new_job();
   add(job.get(), 0xBD, SUBSTREAM_PCM + 1);
   add(job.get(), 0xBD, SUBSTREAM_ADPCM + 1);
-  MuxInput *again = reinterpret_cast<MuxInput *>(1);
+  MuxInput* again = reinterpret_cast<MuxInput*>(1);
   EXPECT_EQ(mux_job_add_stream(job.get(), 0xBD, SUBSTREAM_PCM + 1, &again), MUX_DUPLICATE_STREAM);
   EXPECT_EQ(again, nullptr);
   EXPECT_EQ(job->inputs.size(), 2u);
@@ -67,7 +67,7 @@ TEST_F(MuxJobTest, VideoInputTakesTheCheckFiguresAndATemporaryIndex) {
 
   test_sink_reset();
   JobPtr job = new_job();
-  MuxInput *input = add(job.get(), 0xE2, 0);
+  MuxInput* input = add(job.get(), 0xE2, 0);
   ASSERT_EQ(mux_input_open(input, video.c_str()), 0);
   EXPECT_EQ(test_sink().captions, std::vector<std::string>{"check mpeg video stream..."});
   EXPECT_EQ(input->rate, report.bit_rate);
@@ -97,10 +97,10 @@ TEST_F(MuxJobTest, FailedOpeningsOfEveryKind) {
       {0xBD, 0x12340000, text, ERR_INVALID_PARAMETER},
       {0xC0, 0, text, ERR_INVALID_PARAMETER},
   };
-  for (const OpenCase &c : cases) {
+  for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.path);
     JobPtr job = new_job();
-    MuxInput *input = add(job.get(), c.stream_id, c.sub_stream_id);
+    MuxInput* input = add(job.get(), c.stream_id, c.sub_stream_id);
     EXPECT_EQ(mux_input_open(input, c.path.c_str()), c.result);
     // A failed video check leaves no picture index behind.
     EXPECT_TRUE(input->index_path.empty());
@@ -110,7 +110,7 @@ TEST_F(MuxJobTest, FailedOpeningsOfEveryKind) {
 TEST_F(MuxJobTest, AdsInputIsCarriedWholeUpToItsBodySize) {
   write_bytes(dir_.file("s.ads"), ads_file(1000, 77));
   JobPtr job = new_job();
-  MuxInput *input = add(job.get(), 0xBD, SUBSTREAM_ADPCM + 4);
+  MuxInput* input = add(job.get(), 0xBD, SUBSTREAM_ADPCM + 4);
   ASSERT_EQ(mux_input_open(input, dir_.file("s.ads").c_str()), 0);
   EXPECT_EQ(input->rate, 54857u);
   EXPECT_EQ(input->size, 1040u);
@@ -134,7 +134,7 @@ TEST_F(MuxJobTest, AdsInputIsCarriedWholeUpToItsBodySize) {
 TEST_F(MuxJobTest, CancelStopsTheRunAndLeavesTheFileWithoutEndCode) {
   write_bytes(dir_.file("d.bin"), Bytes(100000, 0x33));
   JobPtr job = new_job();
-  MuxInput *input = add(job.get(), 0xBD, SUBSTREAM_DATA);
+  MuxInput* input = add(job.get(), 0xBD, SUBSTREAM_DATA);
   ASSERT_EQ(mux_input_open(input, dir_.file("d.bin").c_str()), 0);
   input->rate = 50000;
   test_sink().abort_at_poll = 3;
@@ -150,7 +150,7 @@ TEST_F(MuxJobTest, CancelStopsTheRunAndLeavesTheFileWithoutEndCode) {
 TEST_F(MuxJobTest, RunErrorsEndThePhaseToo) {
   write_bytes(dir_.file("d.bin"), Bytes(10, 1));
   struct RunCase {
-    const char *name;
+    const char* name;
     std::uint32_t job_rate, stream_rate, min_pack, max_pack, min_packet, max_packet;
     EngineResult result;
   };
@@ -164,11 +164,11 @@ TEST_F(MuxJobTest, RunErrorsEndThePhaseToo) {
       {"half packet sizes", 0, 100, 0, 0, 0, 20, 0},
       {"packet below header", 0, 100, 0, 0, 10, 20, ERR_MULTIPLEX},
   };
-  for (const RunCase &c : cases) {
+  for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     test_sink_reset();
     JobPtr job = new_job();
-    MuxInput *input = add(job.get(), 0xBD, SUBSTREAM_DATA);
+    MuxInput* input = add(job.get(), 0xBD, SUBSTREAM_DATA);
     ASSERT_EQ(mux_input_open(input, dir_.file("d.bin").c_str()), 0);
     job->rate = c.job_rate;
     job->min_pack_size = c.min_pack;

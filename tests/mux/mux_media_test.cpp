@@ -26,12 +26,12 @@
 namespace {
 
 struct Input {
-  const char *kind; // mux file kind word
+  const char* kind; // mux file kind word
   unsigned number;
   std::uint32_t stream_id;
   std::uint32_t sub_stream_id;
   std::string path;
-  const char *demux_name; // name the demultiplexer gives, after "zms_"
+  const char* demux_name; // name the demultiplexer gives, after "zms_"
 };
 
 // The multiplex every test looks at, made once.
@@ -49,10 +49,10 @@ struct Multiplex {
   std::vector<std::uint32_t> first_units;
 };
 
-Multiplex *g_mux = nullptr;
+Multiplex* g_mux = nullptr;
 const std::uint8_t kProgramEndMark[4] = {0x00, 0x00, 0x01, 0xB9};
 
-bool make_with_kelmux(const std::vector<std::string> &args) {
+bool make_with_kelmux(const std::vector<std::string>& args) {
   ProcessResult r = run_kelmux(args);
   return r.status == 0;
 }
@@ -62,7 +62,7 @@ protected:
   static void SetUpTestSuite() {
     test_sink_reset();
     g_mux = new Multiplex;
-    Multiplex &m = *g_mux;
+    Multiplex& m = *g_mux;
     const std::string wav = media_path("sine_48k_stereo.wav");
     ASSERT_TRUE(make_with_kelmux({"e", "-o", wav, m.dir.file("pcm.ads")}));
     ASSERT_TRUE(make_with_kelmux({"e", "-o", "-a", wav, m.dir.file("adpcm.ads")}));
@@ -80,7 +80,7 @@ protected:
 
     std::ostringstream text;
     text << "zms\n";
-    for (const Input &in : m.inputs) {
+    for (const Input& in : m.inputs) {
       text << "stream " << in.kind << ":" << in.number << "\n input \"" << in.path << "\"\n";
       if (in.sub_stream_id == 0xFF900002 || in.sub_stream_id == 0xFFC00000)
         text << " rate 30000\n";
@@ -90,14 +90,14 @@ protected:
     std::string mux_path = m.dir.file("movie.mux");
     write_text(mux_path, text.str());
 
-    MuxJob *raw = nullptr;
+    MuxJob* raw = nullptr;
     ASSERT_EQ(mux_job_create(&raw), 0);
     RecordPtr<MuxJob, mux_job_destroy> job(raw);
     ASSERT_TRUE(mux_file_parse(mux_path.c_str(), job.get())) << test_sink().errors;
     m.zms = m.dir.file("zms.zms");
     ASSERT_EQ(mux_run(job.get(), m.zms.c_str(), 0), 0);
     m.program_rate = job->rate;
-    for (const MuxInput *in : job->inputs) {
+    for (const MuxInput* in : job->inputs) {
       m.rates.push_back(in->rate);
       m.start_times.push_back(in->start_time);
       m.first_units.push_back(in->first_unit_size);
@@ -113,9 +113,9 @@ protected:
 };
 
 // The pack in which each input's last packet lies.
-std::vector<std::size_t> last_packs(const Multiplex &m) {
+std::vector<std::size_t> last_packs(const Multiplex& m) {
   std::vector<std::size_t> out;
-  for (const Input &in : m.inputs) {
+  for (const Input& in : m.inputs) {
     auto packets = m.walk.of(in.stream_id, in.sub_stream_id);
     out.push_back(packets.empty() ? 0 : packets.back()->pack);
   }
@@ -123,8 +123,8 @@ std::vector<std::size_t> last_packs(const Multiplex &m) {
 }
 
 TEST_F(MuxMediaTest, PacksOfThePackSizeWithSystemHeadersAndEndCode) {
-  const Multiplex &m = *g_mux;
-  const PsWalk &w = m.walk;
+  const Multiplex& m = *g_mux;
+  const PsWalk& w = m.walk;
   ASSERT_GT(w.packs.size(), 20u);
   EXPECT_EQ(m.bytes.size(), w.packs.size() * 16384 + 4);
   EXPECT_TRUE(std::equal(m.bytes.end() - 4, m.bytes.end(), kProgramEndMark));
@@ -158,19 +158,19 @@ TEST_F(MuxMediaTest, PacksOfThePackSizeWithSystemHeadersAndEndCode) {
 }
 
 TEST_F(MuxMediaTest, EveryInputComesBackByteExact) {
-  const Multiplex &m = *g_mux;
-  for (const Input &in : m.inputs) {
+  const Multiplex& m = *g_mux;
+  for (const Input& in : m.inputs) {
     SCOPED_TRACE(in.path);
     EXPECT_EQ(m.walk.stream(in.stream_id, in.sub_stream_id), read_bytes(in.path));
   }
 }
 
-std::vector<PictureIndexRecord> picture_index(const std::string &video) {
+std::vector<PictureIndexRecord> picture_index(const std::string& video) {
   TempFile index;
   EXPECT_EQ(index.create(), 0);
   VideoCheckReport report{};
   EXPECT_GE(mpeg_video_check(video.c_str(), index.path().c_str(), &report), 0);
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   EXPECT_EQ(open_read(index.path().c_str(), &file), 0);
   EngineFilePtr owned(file);
   std::vector<PictureIndexRecord> records;
@@ -181,20 +181,20 @@ std::vector<PictureIndexRecord> picture_index(const std::string &video) {
 }
 
 // ffmpeg's specifier of a video stream: its id is the start code 0x1E0 + n.
-std::string ffmpeg_stream(const Input &in) { return "i:" + std::to_string(0x100 + in.stream_id); }
+std::string ffmpeg_stream(const Input& in) { return "i:" + std::to_string(0x100 + in.stream_id); }
 
 // Expected stamps: a packet carries the times of the first picture whose
 // start code lies in its payload, shifted by the initial delay and the
 // stream's start offset.
 TEST_F(MuxMediaTest, VideoTimeStampsAreThePictureTimesPlusOffsets) {
-  const Multiplex &m = *g_mux;
+  const Multiplex& m = *g_mux;
   double delay = 0.0;
   for (std::size_t s = 0; s < m.inputs.size(); ++s)
     delay += mux_byte_ticks(std::max<std::uint32_t>(4096, m.first_units[s]), m.program_rate);
   double latest = *std::max_element(m.start_times.begin(), m.start_times.end());
 
   for (std::size_t s = 0; s < m.inputs.size(); ++s) {
-    const Input &in = m.inputs[s];
+    const Input& in = m.inputs[s];
     SCOPED_TRACE(in.path);
     double offset = (latest - m.start_times[s]) * kMuxClockRate;
     auto packets = m.walk.of(in.stream_id, in.sub_stream_id);
@@ -210,7 +210,7 @@ TEST_F(MuxMediaTest, VideoTimeStampsAreThePictureTimesPlusOffsets) {
     std::size_t next = 0;
     std::uint64_t position = 0;
     std::size_t stamped = 0;
-    for (const WalkPacket *p : packets) {
+    for (const WalkPacket* p : packets) {
       while (next < pictures.size() && pictures[next].offset < position)
         ++next;
       std::uint64_t end = position + p->payload.size();
@@ -219,7 +219,7 @@ TEST_F(MuxMediaTest, VideoTimeStampsAreThePictureTimesPlusOffsets) {
         EXPECT_EQ(p->pes.pts_dts_flags, 0u);
         continue;
       }
-      const PictureIndexRecord &pic = pictures[next];
+      const PictureIndexRecord& pic = pictures[next];
       double pts = pic.presentation_time * kMuxClockRate + offset + delay;
       double dts = pic.decoding_time * kMuxClockRate + offset + delay;
       EXPECT_EQ(p->pes.pts_dts_flags, pts != dts ? 3u : 2u);
@@ -235,8 +235,8 @@ TEST_F(MuxMediaTest, VideoTimeStampsAreThePictureTimesPlusOffsets) {
 }
 
 TEST_F(MuxMediaTest, FfprobeReadsTheStreamAndItsTimeStamps) {
-  const Multiplex &m = *g_mux;
-  for (const Input &in : m.inputs) {
+  const Multiplex& m = *g_mux;
+  for (const Input& in : m.inputs) {
     if (in.stream_id == 0xBD)
       continue;
     SCOPED_TRACE(in.path);
@@ -252,7 +252,7 @@ TEST_F(MuxMediaTest, FfprobeReadsTheStreamAndItsTimeStamps) {
     std::size_t frames = picture_index(in.path).size();
     EXPECT_EQ(probed.size(), frames);
     // Every time stamp we wrote is a packet time of ffprobe.
-    for (const WalkPacket *p : m.walk.of(in.stream_id)) {
+    for (const WalkPacket* p : m.walk.of(in.stream_id)) {
       if (p->pes.pts_dts_flags < 2)
         continue;
       std::uint64_t pts = walk_pts(p->pes);
@@ -264,8 +264,8 @@ TEST_F(MuxMediaTest, FfprobeReadsTheStreamAndItsTimeStamps) {
 }
 
 TEST_F(MuxMediaTest, FfmpegStreamCopyGivesTheVideoBack) {
-  const Multiplex &m = *g_mux;
-  for (const Input &in : m.inputs) {
+  const Multiplex& m = *g_mux;
+  for (const Input& in : m.inputs) {
     if (in.stream_id == 0xBD)
       continue;
     SCOPED_TRACE(in.path);
@@ -280,13 +280,13 @@ TEST_F(MuxMediaTest, FfmpegStreamCopyGivesTheVideoBack) {
 }
 
 TEST_F(MuxMediaTest, DemultiplexerGivesEveryInputBack) {
-  const Multiplex &m = *g_mux;
+  const Multiplex& m = *g_mux;
   ScratchDir out;
   ProcessResult r = run_kelmux({"d", "-d", out.path(), m.zms});
   if (r.err.find("not available in this build") != std::string::npos)
     GTEST_SKIP() << "the demux command is not built";
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const Input &in : m.inputs) {
+  for (const Input& in : m.inputs) {
     SCOPED_TRACE(in.path);
     EXPECT_EQ(read_bytes(out.file(std::string("zms_") + in.demux_name)), read_bytes(in.path));
   }

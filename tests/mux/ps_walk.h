@@ -34,27 +34,27 @@ struct PsWalk {
   // Payload of one stream, all packets joined.
   std::vector<std::uint8_t> stream(std::uint32_t stream_id, std::uint32_t sub_stream_id = 0) const {
     std::vector<std::uint8_t> out;
-    for (const WalkPacket &p : packets)
+    for (const WalkPacket& p : packets)
       if (p.pes.stream_id == stream_id && p.pes.sub_stream_id == sub_stream_id)
         out.insert(out.end(), p.payload.begin(), p.payload.end());
     return out;
   }
-  std::vector<const WalkPacket *> of(std::uint32_t stream_id,
-                                     std::uint32_t sub_stream_id = 0) const {
-    std::vector<const WalkPacket *> out;
-    for (const WalkPacket &p : packets)
+  std::vector<const WalkPacket*> of(std::uint32_t stream_id,
+                                    std::uint32_t sub_stream_id = 0) const {
+    std::vector<const WalkPacket*> out;
+    for (const WalkPacket& p : packets)
       if (p.pes.stream_id == stream_id && p.pes.sub_stream_id == sub_stream_id)
         out.push_back(&p);
     return out;
   }
 };
 
-inline std::uint32_t walk_be32(const std::vector<std::uint8_t> &b, std::size_t at) {
+inline std::uint32_t walk_be32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return read_be32(b.data() + at);
 }
 
 // Walks the bytes; a broken structure fails the test.
-inline PsWalk walk_program_stream(const std::vector<std::uint8_t> &bytes) {
+inline PsWalk walk_program_stream(const std::vector<std::uint8_t>& bytes) {
   PsWalk walk;
   std::size_t at = 0;
   while (at + 4 <= bytes.size()) {
@@ -103,9 +103,9 @@ inline PsWalk walk_program_stream(const std::vector<std::uint8_t> &bytes) {
 }
 
 // The 33-bit PTS or DTS of a header.
-inline std::uint64_t walk_pts(const PesHeader &h) {
+inline std::uint64_t walk_pts(const PesHeader& h) {
   return (std::uint64_t{h.pts_high} << 32) | h.pts_low;
 }
-inline std::uint64_t walk_dts(const PesHeader &h) {
+inline std::uint64_t walk_dts(const PesHeader& h) {
   return (std::uint64_t{h.dts_high} << 32) | h.dts_low;
 }

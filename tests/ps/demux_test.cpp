@@ -42,7 +42,7 @@ Bytes every_kind() {
       .bytes();
 }
 
-Bytes joined(const Bytes &a, const Bytes &b) {
+Bytes joined(const Bytes& a, const Bytes& b) {
   Bytes out = a;
   out.insert(out.end(), b.begin(), b.end());
   return out;
@@ -53,14 +53,14 @@ protected:
   void SetUp() override {
     test_sink_reset();
     ASSERT_EQ(set_output_directory(out.path()), 0);
-    DemuxJob *created = nullptr;
+    DemuxJob* created = nullptr;
     ASSERT_EQ(demux_job_create(&created), 0);
     job.reset(created);
     job->name = "movie";
   }
   void TearDown() override { set_output_directory(""); }
 
-  EngineResult run(const Bytes &stream) {
+  EngineResult run(const Bytes& stream) {
     write_bytes(input(), stream);
     return demux_run(job.get(), input().c_str());
   }
@@ -75,7 +75,7 @@ protected:
     return {names.begin(), names.end()};
   }
   void add(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
-    DemuxStream *stream = nullptr;
+    DemuxStream* stream = nullptr;
     ASSERT_EQ(demux_stream_create(stream_id, sub_stream_id, &stream), 0);
     ASSERT_EQ(demux_add_stream(job.get(), stream), 1);
   }
@@ -160,8 +160,8 @@ TEST_F(Demux, QuietSinkGetsNoStreamLines) {
 }
 
 struct SelectionCase {
-  const char *name;
-  std::function<void(DemuxJob *)> select;
+  const char* name;
+  std::function<void(DemuxJob*)> select;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> added;
   std::set<std::string> files;
 };
@@ -180,22 +180,22 @@ TEST_P(DemuxSelection, WritesTheSelectedStreamsOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DemuxSelection,
     testing::Values(
-        SelectionCase{"Nothing", [](DemuxJob *) {}, {}, {}},
+        SelectionCase{"Nothing", [](DemuxJob*) {}, {}, {}},
         SelectionCase{"AllVideo",
-                      [](DemuxJob *j) { j->all_video = 1; },
+                      [](DemuxJob* j) { j->all_video = 1; },
                       {},
                       {"movie_video_0.m2v", "movie_video_1.m2v"}},
-        SelectionCase{"AllAudio", [](DemuxJob *j) { j->all_audio = 1; }, {}, {"movie_audio_2.m2a"}},
-        SelectionCase{"AllDuv", [](DemuxJob *j) { j->all_duv = 1; }, {}, {"movie_duv_1.duv"}},
-        SelectionCase{"AllPcm", [](DemuxJob *j) { j->all_pcm = 1; }, {}, {"movie_pcm_2.ads"}},
-        SelectionCase{"AllAdpcm", [](DemuxJob *j) { j->all_adpcm = 1; }, {}, {"movie_lom_3.ads"}},
-        SelectionCase{"AllData", [](DemuxJob *j) { j->all_data = 1; }, {}, {"movie_data_4.dat"}},
-        SelectionCase{"OneVideo", [](DemuxJob *) {}, {{0xE0, 0}}, {"movie_video_0.m2v"}},
+        SelectionCase{"AllAudio", [](DemuxJob* j) { j->all_audio = 1; }, {}, {"movie_audio_2.m2a"}},
+        SelectionCase{"AllDuv", [](DemuxJob* j) { j->all_duv = 1; }, {}, {"movie_duv_1.duv"}},
+        SelectionCase{"AllPcm", [](DemuxJob* j) { j->all_pcm = 1; }, {}, {"movie_pcm_2.ads"}},
+        SelectionCase{"AllAdpcm", [](DemuxJob* j) { j->all_adpcm = 1; }, {}, {"movie_lom_3.ads"}},
+        SelectionCase{"AllData", [](DemuxJob* j) { j->all_data = 1; }, {}, {"movie_data_4.dat"}},
+        SelectionCase{"OneVideo", [](DemuxJob*) {}, {{0xE0, 0}}, {"movie_video_0.m2v"}},
         SelectionCase{"OnePcmAndAllVideo",
-                      [](DemuxJob *j) { j->all_video = 1; },
+                      [](DemuxJob* j) { j->all_video = 1; },
                       {{0xBD, SUBSTREAM_PCM + 2}},
                       {"movie_pcm_2.ads", "movie_video_0.m2v", "movie_video_1.m2v"}}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Demux, AddedStreamThatNeverOccursIsReportedWithNoPackets) {
   add(0xE7, 0);
@@ -206,7 +206,7 @@ TEST_F(Demux, AddedStreamThatNeverOccursIsReportedWithNoPackets) {
 
 TEST_F(Demux, AddingTheSameStreamTwiceIsRefused) {
   add(0xBD, SUBSTREAM_DUV + 7);
-  DemuxStream *again = nullptr;
+  DemuxStream* again = nullptr;
   ASSERT_EQ(demux_stream_create(0xBD, SUBSTREAM_DUV + 7, &again), 0);
   EXPECT_EQ(demux_add_stream(job.get(), again), 0);
   demux_stream_destroy(again);
@@ -214,7 +214,7 @@ TEST_F(Demux, AddingTheSameStreamTwiceIsRefused) {
 }
 
 struct SingleVideoCase {
-  const char *name;
+  const char* name;
   std::int32_t wanted;
   bool found;
   std::int32_t id_after;
@@ -243,10 +243,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, DemuxSingleVideo,
                                          SingleVideoCase{"Numbered", 0xE0, true, 0xE0,
                                                          payload(60, 5)},
                                          SingleVideoCase{"Missing", 0xE5, false, 0xE5, {}}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto& info) { return info.param.name; });
 
 struct EndingCase {
-  const char *name;
+  const char* name;
   Bytes stream;
   EngineResult result;
   std::uint32_t packs;
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    1,
                    {}}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Demux, PacketsLargerThanTheReadWindowArriveWhole) {
   StreamBuilder stream;
@@ -392,7 +392,7 @@ TEST_F(Demux, ReportIsCutAtTheCapacityAndAppended) {
 
 TEST(ZmsReader, ConfigOfAnotherSizeIsRefused) {
   ZmsReaderConfig config{sizeof(ZmsReaderConfig) - 1, nullptr, nullptr, nullptr};
-  ZmsReader *reader = nullptr;
+  ZmsReader* reader = nullptr;
   EXPECT_EQ(zms_reader_open(&config, "/nonexistent", &reader), ERR_INVALID_PARAMETER);
   EXPECT_EQ(reader, nullptr);
 }

@@ -21,7 +21,7 @@ inline Bytes payload(std::size_t size, std::uint8_t seed) {
 
 class StreamBuilder {
 public:
-  StreamBuilder &pack(std::uint32_t mux_rate = 10080, bool system_header = false) {
+  StreamBuilder& pack(std::uint32_t mux_rate = 10080, bool system_header = false) {
     PackHeader h{};
     h.program_mux_rate = mux_rate;
     if (system_header) {
@@ -37,7 +37,7 @@ public:
   }
   // A PES packet with a PTS, or for the ids without header extension the
   // 6-byte start followed by the payload.
-  StreamBuilder &pes(std::uint32_t stream_id, const Bytes &data, std::uint32_t sub_stream_id = 0) {
+  StreamBuilder& pes(std::uint32_t stream_id, const Bytes& data, std::uint32_t sub_stream_id = 0) {
     PesHeader h{};
     h.stream_id = stream_id;
     h.sub_stream_id = sub_stream_id;
@@ -55,12 +55,12 @@ public:
     std::copy(data.begin(), data.end(), buffer.begin() + static_cast<std::ptrdiff_t>(header));
     return raw(buffer);
   }
-  StreamBuilder &end() { return raw({0x00, 0x00, 0x01, 0xB9}); }
-  StreamBuilder &raw(const Bytes &data) {
+  StreamBuilder& end() { return raw({0x00, 0x00, 0x01, 0xB9}); }
+  StreamBuilder& raw(const Bytes& data) {
     bytes_.insert(bytes_.end(), data.begin(), data.end());
     return *this;
   }
-  const Bytes &bytes() const { return bytes_; }
+  const Bytes& bytes() const { return bytes_; }
 
 private:
   Bytes bytes_;

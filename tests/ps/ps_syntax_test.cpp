@@ -13,9 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes hex(const char *text) {
+Bytes hex(const char* text) {
   Bytes out;
-  for (const char *p = text; *p != '\0';) {
+  for (const char* p = text; *p != '\0';) {
     if (*p == ' ') {
       ++p;
       continue;
@@ -71,8 +71,8 @@ TEST(BitAccess, MostSignificantBitFirst) {
 
 // A pack header (SCR base 0x1_2345_6789, extension 0x155, rate 10080 bytes/s,
 // 3 stuffing bytes) and a system header with two entries.
-const char *kPackWithStuffing = "000001BA 6634573C4EAB 009D83 FB FFFFFF";
-const char *kSystemHeader = "000001BB 000C 80 4EC1 04 E1 7F E0E0E8 C0C020";
+const char* kPackWithStuffing = "000001BA 6634573C4EAB 009D83 FB FFFFFF";
+const char* kSystemHeader = "000001BB 000C 80 4EC1 04 E1 7F E0E0E8 C0C020";
 
 TEST(PackHeader, ParsesEveryFieldAndSkipsStuffing) {
   Bytes data = hex(kPackWithStuffing);
@@ -97,7 +97,7 @@ TEST(PackHeader, SystemHeaderAfterStuffingIsParsedWithIt) {
   ASSERT_EQ(parse_pack_header(data.data(), data.size(), &h, &length), 0);
   EXPECT_EQ(length, 17u + 18u);
   EXPECT_EQ(h.system_header_length, 18u);
-  const SystemHeader &s = h.system_header;
+  const SystemHeader& s = h.system_header;
   EXPECT_EQ(s.header_length, 12u);
   EXPECT_EQ(s.rate_bound, 10080u);
   EXPECT_EQ(s.audio_bound, 1u);
@@ -140,10 +140,10 @@ TEST(SystemHeader, MoreThanSixtyFourEntriesAreReadButNotStored) {
 }
 
 struct PesLayoutCase {
-  const char *name;
-  const char *bytes;
+  const char* name;
+  const char* bytes;
   std::size_t header_length;
-  std::function<void(const PesHeader &)> check;
+  std::function<void(const PesHeader&)> check;
 };
 
 class PesLayout : public testing::TestWithParam<PesLayoutCase> {};
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, PesLayout,
     testing::Values(
         PesLayoutCase{"VideoPtsOnly", "000001E0 0800 8180 05 298D15CF13", 14,
-                      [](const PesHeader &h) {
+                      [](const PesHeader& h) {
                         EXPECT_EQ(h.stream_id, 0xE0u);
                         EXPECT_EQ(h.pes_packet_length, 0x800u);
                         EXPECT_EQ(h.original_or_copy, 1u);
@@ -172,27 +172,27 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(h.pts_low, 0x23456789u);
                       }},
         PesLayoutCase{"VideoPtsAndDts", "000001E0 0800 80C0 0A 398D15CF13 1100010003", 19,
-                      [](const PesHeader &h) {
+                      [](const PesHeader& h) {
                         EXPECT_EQ(h.pts_dts_flags, 3u);
                         EXPECT_EQ(h.pts_low, 0x23456789u);
                         EXPECT_EQ(h.dts_high, 0u);
                         EXPECT_EQ(h.dts_low, 1u);
                       }},
         PesLayoutCase{"StuffingAfterPts", "000001E0 0800 8080 0C 298D15CF13 FFFFFFFFFFFFFF", 21,
-                      [](const PesHeader &h) { EXPECT_EQ(h.pes_header_data_length, 12u); }},
+                      [](const PesHeader& h) { EXPECT_EQ(h.pes_header_data_length, 12u); }},
         PesLayoutCase{"PrivateStreamOne", "000001BD 0800 8180 05 298D15CF13 FFA10002", 18,
-                      [](const PesHeader &h) {
+                      [](const PesHeader& h) {
                         EXPECT_EQ(h.stream_id, 0xBDu);
                         EXPECT_EQ(h.sub_stream_id, SUBSTREAM_ADPCM + 2);
                       }},
         PesLayoutCase{"NoHeaderData", "000001C0 0010 8000 00", 9,
-                      [](const PesHeader &h) { EXPECT_EQ(h.pts_dts_flags, 0u); }},
+                      [](const PesHeader& h) { EXPECT_EQ(h.pts_dts_flags, 0u); }},
         PesLayoutCase{"PrivateStreamTwoIsAllHeader", "000001BF 0004 01020304", 10,
-                      [](const PesHeader &h) {
+                      [](const PesHeader& h) {
                         EXPECT_EQ(h.stream_id, 0xBFu);
                         EXPECT_EQ(h.pes_packet_length, 4u);
                       }}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 TEST(PesHeader, PacketWithoutExtensionMustLieWithinTheLength) {
   Bytes data = hex("000001BF 0064");
@@ -220,7 +220,7 @@ PesHeader full_header() {
 }
 
 struct FixedBitCase {
-  const char *name;
+  const char* name;
   std::size_t bit;
   EngineResult expected;
 };
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedBitCase{"PstdPrefixFirst", 280, ERR_PS_PSTD_PREFIX},
                     FixedBitCase{"PstdPrefixSecond", 281, ERR_PS_PSTD_PREFIX},
                     FixedBitCase{"ExtensionTwoMarker", 296, ERR_PS_MARKER_BIT}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 TEST(PesHeader, PtsPrefixMustMatchTheFlags) {
   // '0011' ahead of a PTS whose flags say PTS only.
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, PackFixedBits,
                                          FixedBitCase{"RateMarker2", 103, ERR_PS_MARKER_BIT},
                                          FixedBitCase{"ReservedNotChecked", 104, 0},
                                          FixedBitCase{"StuffingNotChecked", 112, 0}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto& info) { return info.param.name; });
 
 class SystemFixedBits : public testing::TestWithParam<FixedBitCase> {};
 
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, SystemFixedBits,
                                          FixedBitCase{"EntryOnesFirst", 104, ERR_INVALID_PARAMETER},
                                          FixedBitCase{"EntryOnesSecond", 129,
                                                       ERR_INVALID_PARAMETER}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto& info) { return info.param.name; });
 
 // Every proper prefix of a header fails as not fitting, for parse and build.
 TEST(BufferLimits, EveryShorterLengthOrCapacityIsBufferFull) {
@@ -344,17 +344,17 @@ TEST(BufferLimits, EveryShorterLengthOrCapacityIsBufferFull) {
   // it must be ERR_BUFFER_FULL. A pack without room for its system header
   // simply has none; a system header ends where its entries end.
   struct Header {
-    const char *name;
-    std::function<EngineResult(std::uint8_t *, std::size_t, std::size_t *)> build, parse;
+    const char* name;
+    std::function<EngineResult(std::uint8_t*, std::size_t, std::size_t*)> build, parse;
     std::function<std::size_t(std::size_t)> parsed_prefix;
   };
   const Header headers[] = {
       {"pack",
-       [&](std::uint8_t *b, std::size_t n, std::size_t *l) {
+       [&](std::uint8_t* b, std::size_t n, std::size_t* l) {
          PackHeader copy = pack;
          return build_pack_header(&copy, b, n, l);
        },
-       [](std::uint8_t *b, std::size_t n, std::size_t *l) {
+       [](std::uint8_t* b, std::size_t n, std::size_t* l) {
          PackHeader h;
          return parse_pack_header(b, n, &h, l);
        },
@@ -363,24 +363,24 @@ TEST(BufferLimits, EveryShorterLengthOrCapacityIsBufferFull) {
                                                  : n >= 16 ? 16
                                                            : 0; }},
       {"system",
-       [&](std::uint8_t *b, std::size_t n, std::size_t *l) {
+       [&](std::uint8_t* b, std::size_t n, std::size_t* l) {
          return build_system_header(&pack.system_header, b, n, l);
        },
-       [](std::uint8_t *b, std::size_t n, std::size_t *l) {
+       [](std::uint8_t* b, std::size_t n, std::size_t* l) {
          SystemHeader h;
          return parse_system_header(b, n, &h, l);
        },
        [](std::size_t n) -> std::size_t { return n == 12 ? 12 : 0; }},
       {"pes",
-       [&](std::uint8_t *b, std::size_t n, std::size_t *l) {
+       [&](std::uint8_t* b, std::size_t n, std::size_t* l) {
          return build_pes_header(&pes, b, n, l);
        },
-       [](std::uint8_t *b, std::size_t n, std::size_t *l) {
+       [](std::uint8_t* b, std::size_t n, std::size_t* l) {
          PesHeader h;
          return parse_pes_header(b, n, &h, l);
        },
        [](std::size_t) -> std::size_t { return 0; }}};
-  for (const Header &header : headers) {
+  for (const Header& header : headers) {
     SCOPED_TRACE(header.name);
     Bytes full(128);
     std::size_t length = 0;
@@ -425,7 +425,7 @@ enum PesPart : unsigned {
   kPartCount = 11
 };
 
-void fill_pack(PackHeader &p, Values &v, bool with_system) {
+void fill_pack(PackHeader& p, Values& v, bool with_system) {
   p.scr_base_high = v.next(1);
   p.scr_base_low = v.next(32);
   p.scr_extension = v.next(9);
@@ -433,7 +433,7 @@ void fill_pack(PackHeader &p, Values &v, bool with_system) {
   p.pack_stuffing_length = v.next(3);
   if (!with_system)
     return;
-  SystemHeader &s = p.system_header;
+  SystemHeader& s = p.system_header;
   s.header_length = v.next(16);
   s.rate_bound = v.next(22);
   s.audio_bound = v.next(6);
@@ -449,7 +449,7 @@ void fill_pack(PackHeader &p, Values &v, bool with_system) {
   p.system_header_length = 12 + 3 * s.entry_count;
 }
 
-PesHeader make_pes(unsigned parts, unsigned pts_dts, int trick_mode, Values &v) {
+PesHeader make_pes(unsigned parts, unsigned pts_dts, int trick_mode, Values& v) {
   PesHeader h{};
   h.stream_id = parts & kPrivateOne ? STREAM_PRIVATE_1 : STREAM_VIDEO + v.next(4);
   if (parts & kPrivateOne)
@@ -515,7 +515,7 @@ PesHeader make_pes(unsigned parts, unsigned pts_dts, int trick_mode, Values &v) 
   }
   if (parts & kPrivateData) {
     h.pes_private_data_flag = 1;
-    for (auto &word : h.pes_private_data)
+    for (auto& word : h.pes_private_data)
       word = v.next(32);
     length += 16;
   }

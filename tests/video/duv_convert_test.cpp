@@ -17,8 +17,8 @@ namespace {
 using JobPtr = RecordPtr<DuvConvertJob, duv_convert_release>;
 
 // Converts an MPEG video file into out; returns the run's result.
-EngineResult convert_file(const std::string &input, const std::string &out) {
-  DuvConvertJob *created = nullptr;
+EngineResult convert_file(const std::string& input, const std::string& out) {
+  DuvConvertJob* created = nullptr;
   EngineResult r = duv_convert_create(out.c_str(), 0, &created);
   JobPtr job(created);
   if (r == 0)
@@ -38,7 +38,7 @@ TEST(DuvConvert, WritesHeaderAndBodyWithOneProgressPhase) {
   ASSERT_EQ(out.size(), kDuvHeaderSize + t.body.size());
   EXPECT_TRUE(std::equal(t.header.begin(), t.header.end(), out.begin()));
   EXPECT_TRUE(std::equal(t.body.begin(), t.body.end(), out.begin() + kDuvHeaderSize));
-  const TestSink &sink = test_sink();
+  const TestSink& sink = test_sink();
   EXPECT_EQ(sink.captions, std::vector<std::string>{"start mpeg -> duv convert..."});
   EXPECT_EQ(sink.begins, 1);
   EXPECT_EQ(sink.ends, 1);
@@ -72,7 +72,7 @@ TEST(DuvConvert, CancelStopsWithAborted) {
 TEST(DuvConvert, ExistingOutputIsKeptWithoutOverwrite) {
   ScratchDir dir;
   write_text(dir.file("a.duv"), "old");
-  DuvConvertJob *job = nullptr;
+  DuvConvertJob* job = nullptr;
   EXPECT_EQ(duv_convert_create(dir.file("a.duv").c_str(), 0, &job), ERR_FILE_ALREADY_EXIST);
   EXPECT_EQ(job, nullptr);
   EXPECT_EQ(read_text(dir.file("a.duv")), "old");
@@ -83,18 +83,18 @@ TEST(DuvConvert, ExistingOutputIsKeptWithoutOverwrite) {
 TEST(DuvConvert, ProgramStreamTemporaryFileIsRemoved) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.file("tmp"));
-  const char *old_tmpdir = std::getenv("TMPDIR");
+  const char* old_tmpdir = std::getenv("TMPDIR");
   const std::string saved = old_tmpdir != nullptr ? old_tmpdir : "";
   setenv("TMPDIR", dir.file("tmp").c_str(), 1);
   struct Case {
-    const char *media;
+    const char* media;
     int stream;
     EngineResult attach;
   };
-  for (const Case &c : {Case{"av.mpg", kAnyVideoStream, 0}, Case{"av.mpg", 0, 0},
+  for (const Case& c : {Case{"av.mpg", kAnyVideoStream, 0}, Case{"av.mpg", 0, 0},
                         Case{"av.mpg", 1, ERR_INVALID_VIDEO_STREAM},
                         Case{"duv_m2_vlc1_alt.m2v", kAnyVideoStream, ERR_PS_PACK_START}}) {
-    DuvConvertJob *created = nullptr;
+    DuvConvertJob* created = nullptr;
     ASSERT_EQ(duv_convert_create(dir.file("a.duv").c_str(), 1, &created), 0);
     JobPtr job(created);
     EXPECT_EQ(duv_convert_attach_zms(job.get(), media_path(c.media).c_str(), c.stream), c.attach)

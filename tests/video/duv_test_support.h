@@ -21,8 +21,8 @@ struct Transcoded {
   bool pieces_whole = true; // every piece but the last was 1,024 bytes
 };
 
-inline EngineResult collect_piece(void *user, const std::uint8_t *bytes, std::uint32_t count) {
-  auto *out = static_cast<Transcoded *>(user);
+inline EngineResult collect_piece(void* user, const std::uint8_t* bytes, std::uint32_t count) {
+  auto* out = static_cast<Transcoded*>(user);
   if (!out->body.empty() && out->body.size() % 1024 != 0)
     out->pieces_whole = false; // a short piece was not the last
   if (count > 1024)
@@ -32,9 +32,9 @@ inline EngineResult collect_piece(void *user, const std::uint8_t *bytes, std::ui
 }
 
 // Feeds input in pieces of the given size, then finishes (unless a feed failed).
-inline Transcoded transcode(const Bytes &input, std::size_t piece) {
+inline Transcoded transcode(const Bytes& input, std::size_t piece) {
   Transcoded out;
-  DuvTranscoder *t = nullptr;
+  DuvTranscoder* t = nullptr;
   out.result = duv_transcoder_create(collect_piece, &out, &t);
   if (out.result < 0)
     return out;
@@ -49,7 +49,7 @@ inline Transcoded transcode(const Bytes &input, std::size_t piece) {
 }
 
 // One value ffprobe reports for the first video stream (e.g. "nb_read_frames").
-inline std::string ffprobe_value(const std::string &path, const std::string &entry) {
+inline std::string ffprobe_value(const std::string& path, const std::string& entry) {
   const ProcessResult p = run_process({"ffprobe", "-v", "error", "-select_streams", "v:0",
                                        "-count_frames", "-show_entries", "stream=" + entry, "-of",
                                        "default=nokey=1:noprint_wrappers=1", path});
@@ -61,7 +61,7 @@ inline std::string ffprobe_value(const std::string &path, const std::string &ent
 }
 
 // Number of times the 4 bytes occur in data.
-inline std::size_t count_code(const Bytes &data, std::uint32_t code) {
+inline std::size_t count_code(const Bytes& data, std::uint32_t code) {
   std::size_t n = 0;
   for (std::size_t i = 0; i + 4 <= data.size(); ++i)
     if (((std::uint32_t{data[i]} << 24) | (data[i + 1] << 16) | (data[i + 2] << 8) | data[i + 3]) ==

@@ -12,27 +12,27 @@
 namespace {
 
 // A stream of one sequence holding the pictures, closed by its end code.
-Bytes stream_of(const StreamParams &p, const std::vector<std::vector<TestSlice>> &pictures) {
+Bytes stream_of(const StreamParams& p, const std::vector<std::vector<TestSlice>>& pictures) {
   BitWriter w;
   put_sequence_header(w, p);
   if (!p.mpeg1)
     put_sequence_extension(w, p);
-  for (const auto &slices : pictures)
+  for (const auto& slices : pictures)
     put_picture(w, p, slices);
   w.start_code(0xB7);
   return w.bytes();
 }
 
-Bytes duv_body_of(const StreamParams &p, const std::vector<std::vector<TestSlice>> &pictures) {
+Bytes duv_body_of(const StreamParams& p, const std::vector<std::vector<TestSlice>>& pictures) {
   BitWriter w;
-  for (const auto &slices : pictures)
+  for (const auto& slices : pictures)
     put_duv_frame(w, p, slices);
   w.start_code(0xB1);
   return w.bytes();
 }
 
 // Converts whole and byte by byte; both must succeed alike.
-Transcoded convert(const Bytes &stream) {
+Transcoded convert(const Bytes& stream) {
   const Transcoded whole = transcode(stream, stream.size());
   const Transcoded bytewise = transcode(stream, 1);
   EXPECT_EQ(whole.result, bytewise.result);
@@ -86,10 +86,10 @@ TEST(DuvTranscoderSyntax, CodingChoicesCarryOver) {
       {0, 7, {mb({300, -3, 0, 1, 7, -7}), mb({1, 2, 3, 4, 5, 6})}},
       {1, 2, {mb({-200, 2, 2, 2, 30, 1}, 20), mb({0, 0, 0, 0, 0, 0}, 5)}},
   };
-  for (TestSlice &s : slices)
-    for (TestMacroblock &m : s.macroblocks) {
+  for (TestSlice& s : slices)
+    for (TestMacroblock& m : s.macroblocks) {
       m.dct_type = 1;
-      for (TestBlock &b : m.blocks)
+      for (TestBlock& b : m.blocks)
         b.ac = "010 1 1111 1010 0 000001 000011 000000000101 0110"; // table one, escape, end
     }
   const Transcoded t = convert(stream_of(p, {slices, slices}));
@@ -182,7 +182,7 @@ TEST(DuvTranscoderSyntax, BadStreamsFail) {
   too_wide.width = 736;
   const Bytes whole = stream_of(p, {four_slices()});
   struct Case {
-    const char *name;
+    const char* name;
     Bytes stream;
     EngineResult result;
   };
@@ -193,7 +193,7 @@ TEST(DuvTranscoderSyntax, BadStreamsFail) {
       {"cut", Bytes(whole.begin(), whole.begin() + whole.size() * 2 / 3), ERR_INVALID_DATA_FILE},
       {"no end code", Bytes(whole.begin(), whole.end() - 4), ERR_INVALID_DATA_FILE},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(transcode(c.stream, c.stream.size()).result, c.result) << c.name;
     EXPECT_EQ(transcode(c.stream, 3).result, c.result) << c.name;
   }
@@ -204,7 +204,7 @@ TEST(DuvTranscoderSyntax, FeedRefusesNothingToDo) {
   EXPECT_EQ(duv_transcoder_feed(nullptr, &byte, 1), ERR_INVALID_PARAMETER);
   EXPECT_EQ(duv_transcoder_destroy(nullptr), ERR_INVALID_PARAMETER);
   Transcoded out;
-  DuvTranscoder *t = nullptr;
+  DuvTranscoder* t = nullptr;
   ASSERT_EQ(duv_transcoder_create(collect_piece, &out, &t), 0);
   EXPECT_EQ(duv_transcoder_feed(t, &byte, 0), ERR_INVALID_PARAMETER);
   EXPECT_EQ(duv_transcoder_destroy(t), 0);

@@ -11,7 +11,7 @@
 
 namespace {
 
-class RealStream : public testing::TestWithParam<const char *> {};
+class RealStream : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealStream, ConvertsWholeAndInAnyChunking) {
   const std::string path = media_path(std::string("duv_") + GetParam() + ".m2v");

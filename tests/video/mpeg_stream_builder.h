@@ -19,7 +19,7 @@ public:
       bit((value >> i) & 1);
   }
   // Bits written as text, e.g. "0110 1"; spaces are ignored.
-  void put_text(const std::string &bits) {
+  void put_text(const std::string& bits) {
     for (char c : bits)
       if (c == '0' || c == '1')
         bit(c == '1');
@@ -34,12 +34,12 @@ public:
     put(0x000001, 24);
     put(last, 8);
   }
-  void bytes_of(const Bytes &more) {
+  void bytes_of(const Bytes& more) {
     align();
     for (std::uint8_t b : more)
       put(b, 8);
   }
-  const Bytes &bytes() const { return bytes_; }
+  const Bytes& bytes() const { return bytes_; }
 
 private:
   void bit(bool one) {
@@ -88,7 +88,7 @@ struct TestSlice {
   std::vector<TestMacroblock> macroblocks;
 };
 
-inline void put_dc(BitWriter &w, int component, int e) {
+inline void put_dc(BitWriter& w, int component, int e) {
   const int size = std::bit_width(static_cast<unsigned>(e < 0 ? -e : e));
   w.put_code(vlc_dct_dc_size_code(component, size));
   if (size != 0)
@@ -97,7 +97,7 @@ inline void put_dc(BitWriter &w, int component, int e) {
 
 inline int component_of_block(int i) { return i < 4 ? 0 : 1 + i % 2; }
 
-inline void put_sequence_header(BitWriter &w, const StreamParams &p) {
+inline void put_sequence_header(BitWriter& w, const StreamParams& p) {
   w.start_code(0xB3);
   w.put(static_cast<std::uint32_t>(p.width), 12);
   w.put(static_cast<std::uint32_t>(p.height), 12);
@@ -110,7 +110,7 @@ inline void put_sequence_header(BitWriter &w, const StreamParams &p) {
   w.put(0, 2);        // no matrices
 }
 
-inline void put_sequence_extension(BitWriter &w, const StreamParams &p) {
+inline void put_sequence_extension(BitWriter& w, const StreamParams& p) {
   w.start_code(0xB5);
   w.put(1, 4);
   w.put(0x48, 8);
@@ -124,7 +124,7 @@ inline void put_sequence_extension(BitWriter &w, const StreamParams &p) {
   w.put(0, 7);
 }
 
-inline void put_picture_headers(BitWriter &w, const StreamParams &p) {
+inline void put_picture_headers(BitWriter& w, const StreamParams& p) {
   w.start_code(0xB8);
   w.put(0, 25);
   w.put(1, 1);
@@ -156,13 +156,13 @@ inline void put_picture_headers(BitWriter &w, const StreamParams &p) {
 }
 
 // One picture of the slices, as MPEG source syntax.
-inline void put_picture(BitWriter &w, const StreamParams &p, const std::vector<TestSlice> &slices) {
+inline void put_picture(BitWriter& w, const StreamParams& p, const std::vector<TestSlice>& slices) {
   put_picture_headers(w, p);
-  for (const TestSlice &s : slices) {
+  for (const TestSlice& s : slices) {
     w.start_code(static_cast<std::uint8_t>(s.row + 1));
     w.put(static_cast<std::uint32_t>(s.quantiser), 5);
     w.put(0, 1); // extra_bit_slice
-    for (const TestMacroblock &m : s.macroblocks) {
+    for (const TestMacroblock& m : s.macroblocks) {
       for (int i = 0; i < m.stuffing; ++i)
         w.put_code(kMacroblockStuffing);
       for (int i = 0; i < m.escapes; ++i)
@@ -189,8 +189,8 @@ inline void put_picture(BitWriter &w, const StreamParams &p, const std::vector<T
 // format: no slice headers, the first macroblock without increment, every
 // slice's first macroblock with type 01 and its quantiser, and the DC values
 // of a slice's first macroblock coded against the running predictors.
-inline void put_duv_frame(BitWriter &w, const StreamParams &p,
-                          const std::vector<TestSlice> &slices) {
+inline void put_duv_frame(BitWriter& w, const StreamParams& p,
+                          const std::vector<TestSlice>& slices) {
   const bool dct_type = !p.mpeg1 && !p.frame_pred_frame_dct;
   w.put((p.mpeg1 ? 0x80 : 0) | (p.q_scale_type ? 0x40 : 0) | (p.intra_vlc_format ? 0x20 : 0) |
             (p.alternate_scan ? 0x10 : 0) | (dct_type ? 0x04 : 0) | p.dc_precision,
@@ -201,7 +201,7 @@ inline void put_duv_frame(BitWriter &w, const StreamParams &p,
   bool first_of_frame = true;
   for (std::size_t si = 0; si < slices.size(); ++si) {
     bool first_of_slice = true;
-    for (const TestMacroblock &m : slices[si].macroblocks) {
+    for (const TestMacroblock& m : slices[si].macroblocks) {
       if (!first_of_frame)
         w.put_code(vlc_address_increment_code(m.increment));
       const bool quantiser = m.quantiser >= 0 || first_of_slice;
@@ -231,7 +231,7 @@ inline void put_duv_frame(BitWriter &w, const StreamParams &p,
 }
 
 // Six blocks with the given DC differences and one coefficient each (table zero).
-inline std::vector<TestBlock> six_blocks(std::vector<int> dc, const std::string &ac = "011 0 10") {
+inline std::vector<TestBlock> six_blocks(std::vector<int> dc, const std::string& ac = "011 0 10") {
   std::vector<TestBlock> blocks;
   for (int d : dc)
     blocks.push_back({d, ac});

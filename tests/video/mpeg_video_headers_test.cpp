@@ -11,7 +11,7 @@
 
 namespace {
 
-using Parser = std::function<ParseOutcome(MpegHeaderReader *)>;
+using Parser = std::function<ParseOutcome(MpegHeaderReader*)>;
 
 struct Parsed {
   ParseOutcome outcome;
@@ -21,7 +21,7 @@ struct Parsed {
 
 // Runs the parser on bytes handed over in two chunks split at `split`
 // (0: one chunk); a parser that completes in the first never sees the second.
-Parsed parse(const Bytes &bytes, const Parser &parser, std::size_t split = 0) {
+Parsed parse(const Bytes& bytes, const Parser& parser, std::size_t split = 0) {
   Parsed p{kParseSuspended, 0, std::make_unique<MpegHeaderReader>()};
   EXPECT_EQ(chunk_reader_init(&p.m->bits), 0);
   std::size_t at = 0;
@@ -39,7 +39,7 @@ Parsed parse(const Bytes &bytes, const Parser &parser, std::size_t split = 0) {
 }
 
 // The next 32 bits the reader would give.
-std::uint32_t next_code(MpegHeaderReader *m) {
+std::uint32_t next_code(MpegHeaderReader* m) {
   std::uint32_t code = 0;
   EXPECT_TRUE(chunk_reader_peek(&m->bits, 32, &code));
   return code;
@@ -60,7 +60,7 @@ TEST(MpegVideoHeaders, SizeLimits) {
     int width, height;
     bool accepted;
   };
-  for (const Case &c :
+  for (const Case& c :
        {Case{720, 576, true}, Case{16, 16, true}, Case{352, 368, true}, Case{736, 576, false},
         Case{712, 576, false}, Case{720, 592, false}, Case{0, 16, false}, Case{8, 16, false},
         Case{16, 0, false}, Case{16, 8, false}}) {
@@ -98,7 +98,7 @@ TEST(MpegVideoHeaders, SequenceHeaderSplitAnywhere) {
   for (std::size_t split = 0; split < bytes.size(); ++split) {
     const Parsed p = parse(bytes, parse_sequence_header, split);
     ASSERT_EQ(p.outcome, kParseComplete) << split;
-    const MpegVideoState &v = p.m->video;
+    const MpegVideoState& v = p.m->video;
     EXPECT_EQ(v.horizontal_size_value, 352u);
     EXPECT_EQ(v.vertical_size_value, 288u);
     EXPECT_EQ(v.aspect_ratio_information, 2u);
@@ -149,7 +149,7 @@ TEST(MpegVideoHeaders, ExtensionsAfterTheSequenceExtension) {
   const Bytes accepted = w.bytes();
   for (std::size_t split = 0; split < accepted.size(); ++split) {
     const Parsed p = parse(
-        accepted, [](MpegHeaderReader *m) { return parse_extension_and_user_data(m, 0); }, split);
+        accepted, [](MpegHeaderReader* m) { return parse_extension_and_user_data(m, 0); }, split);
     ASSERT_EQ(p.outcome, kParseComplete) << split;
     EXPECT_EQ(p.m->video.video_format, 5u);
     EXPECT_EQ(p.m->video.matrix_coefficients, 3u);
@@ -165,7 +165,7 @@ TEST(MpegVideoHeaders, ExtensionsAfterTheSequenceExtension) {
   scalable.put(0, 28);
   scalable.start_code(0xB8);
   const Parsed p = parse(scalable.bytes(),
-                         [](MpegHeaderReader *m) { return parse_extension_and_user_data(m, 0); });
+                         [](MpegHeaderReader* m) { return parse_extension_and_user_data(m, 0); });
   EXPECT_EQ(p.result, ERR_INVALID_VIDEO_STREAM);
   EXPECT_EQ(p.m->video.sequence_scalable_seen, 1u);
 }
@@ -176,7 +176,7 @@ TEST(MpegVideoHeaders, ExtensionAfterGroupHeaderStaysUnread) {
   w.put(8, 4);
   w.put(0, 28);
   const Parsed p =
-      parse(w.bytes(), [](MpegHeaderReader *m) { return parse_extension_and_user_data(m, 1); });
+      parse(w.bytes(), [](MpegHeaderReader* m) { return parse_extension_and_user_data(m, 1); });
   EXPECT_EQ(p.outcome, kParseComplete);
   EXPECT_EQ(next_code(p.m.get()), kExtensionStartCode);
 }
@@ -206,7 +206,7 @@ TEST(MpegVideoHeaders, PictureExtensions) {
   const Bytes bytes = w.bytes();
   for (std::size_t split = 0; split < bytes.size(); ++split) {
     const Parsed p = parse(
-        bytes, [](MpegHeaderReader *m) { return parse_extension_and_user_data(m, 2); }, split);
+        bytes, [](MpegHeaderReader* m) { return parse_extension_and_user_data(m, 2); }, split);
     ASSERT_EQ(p.outcome, kParseComplete) << split;
     EXPECT_EQ(p.m->video.intra_quantiser_matrix[0], 200);
     EXPECT_EQ(p.m->video.intra_quantiser_matrix[63], 137);

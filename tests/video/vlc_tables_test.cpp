@@ -20,7 +20,7 @@ bool is_prefix(VlcCode a, VlcCode b) {
   return a.length <= b.length && (b.code >> (b.length - a.length)) == a.code;
 }
 
-void expect_prefix_free(const std::vector<VlcCode> &codes) {
+void expect_prefix_free(const std::vector<VlcCode>& codes) {
   for (std::size_t i = 0; i < codes.size(); ++i)
     for (std::size_t j = 0; j < codes.size(); ++j)
       if (i != j) {
@@ -29,7 +29,7 @@ void expect_prefix_free(const std::vector<VlcCode> &codes) {
 }
 
 // Sum of 2^-length, in units of 2^-16.
-std::uint32_t kraft_units(const std::vector<VlcCode> &codes) {
+std::uint32_t kraft_units(const std::vector<VlcCode>& codes) {
   std::uint32_t sum = 0;
   for (VlcCode c : codes)
     sum += 1u << (16 - c.length);
@@ -154,7 +154,7 @@ TEST(VlcTables, DctDcSizeTables) {
 
 std::vector<VlcCode> all_dct_codes(DctTable table) {
   std::vector<VlcCode> codes;
-  for (const DctCode &c : vlc_dct_codes(table))
+  for (const DctCode& c : vlc_dct_codes(table))
     codes.push_back({c.code, c.length});
   codes.push_back(vlc_dct_end_of_block(table));
   codes.push_back(kDctEscape);
@@ -166,7 +166,7 @@ TEST(VlcTables, DctTablesArePrefixFreeWithUniqueMeanings) {
   for (DctTable table : {DctTable::zero, DctTable::one}) {
     expect_prefix_free(all_dct_codes(table));
     bool seen[32][41] = {};
-    for (const DctCode &c : vlc_dct_codes(table)) {
+    for (const DctCode& c : vlc_dct_codes(table)) {
       ASSERT_LT(c.run, 32);
       ASSERT_GE(c.level, 1);
       ASSERT_LE(c.level, 40);
@@ -189,7 +189,7 @@ TEST(VlcTables, DctKraftSums) {
 TEST(VlcTables, DctLookupMatchesTableSearch) {
   for (DctTable table : {DctTable::zero, DctTable::one}) {
     const std::vector<VlcCode> codes = all_dct_codes(table);
-    const auto &entries = vlc_dct_codes(table);
+    const auto& entries = vlc_dct_codes(table);
     for (std::uint32_t w = 0; w < kWhole; ++w) {
       const std::uint32_t window = (w << 16) | 0x9249u;
       const DctMatch m = vlc_dct_coefficient(table, window);
@@ -235,7 +235,7 @@ TEST(VlcTables, DctSpotValues) {
       {DctTable::one, 0b0000001100, 10, 2, 4},
       {DctTable::one, 0b0000000000010100, 16, 6, 3},
   };
-  for (const Spot &s : spots) {
+  for (const Spot& s : spots) {
     for (std::uint32_t sign : {0u, 1u}) {
       const std::uint32_t window = ((s.bits << 1) | sign) << (31 - s.length);
       const DctMatch m = vlc_dct_coefficient(s.table, window);

@@ -21,7 +21,7 @@ struct CheckRun {
   std::string text;
 };
 
-std::vector<PictureIndexRecord> read_index(const std::string &path) {
+std::vector<PictureIndexRecord> read_index(const std::string& path) {
   Bytes bytes = read_bytes(path);
   EXPECT_EQ(bytes.size() % kPictureIndexRecordSize, 0u);
   std::vector<PictureIndexRecord> records;
@@ -31,13 +31,13 @@ std::vector<PictureIndexRecord> read_index(const std::string &path) {
   return records;
 }
 
-std::string report_text(const VideoCheckReport &report) {
+std::string report_text(const VideoCheckReport& report) {
   char text[kReportBufferSize] = {};
   mpeg_video_report(report, text, kReportLimit);
   return text;
 }
 
-CheckRun check_file(const std::string &path, const std::string &index_path) {
+CheckRun check_file(const std::string& path, const std::string& index_path) {
   test_sink_reset();
   CheckRun run;
   run.result = mpeg_video_check(path.c_str(), index_path.c_str(), &run.report);
@@ -46,7 +46,7 @@ CheckRun check_file(const std::string &path, const std::string &index_path) {
   return run;
 }
 
-CheckRun check_bytes(const Bytes &stream) {
+CheckRun check_bytes(const Bytes& stream) {
   ScratchDir dir;
   write_bytes(dir.file("v.m2v"), stream);
   return check_file(dir.file("v.m2v"), dir.file("v.idx"));
@@ -92,18 +92,18 @@ TEST(MpegVideoCheck, PercentagesAreTruncated) {
 }
 
 struct ComplianceCase {
-  const char *name;
+  const char* name;
   SequenceFields fields;
   int profile_and_level; // -1: MPEG-1
   std::uint32_t type;
-  const char *qel;
-  const char *duv;
+  const char* qel;
+  const char* duv;
 };
 
 class Compliance : public ::testing::TestWithParam<ComplianceCase> {};
 
 TEST_P(Compliance, Verdicts) {
-  const ComplianceCase &c = GetParam();
+  const ComplianceCase& c = GetParam();
   CheckRun run =
       check_bytes(build_stream(c.fields, same_type_pictures(4, c.type), c.profile_and_level));
   ASSERT_EQ(run.result, 0);
@@ -125,18 +125,18 @@ const ComplianceCase kComplianceCases[] = {
     {"WidthNotMultipleOf16", {360, 240}, -1, 1, "        no", "        no"},
 };
 INSTANTIATE_TEST_SUITE_P(MpegVideoCheck, Compliance, ::testing::ValuesIn(kComplianceCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MpegVideoCheck, DurationIsTruncatedToMilliseconds) {
   struct Case {
     std::uint32_t frame_rate_code;
-    const char *line;
-    const char *rate;
+    const char* line;
+    const char* rate;
   } cases[] = {{3, "duration         :      4.000 (sec)\n", "      25.0"},
                {4, "duration         :      3.336 (sec)\n", "     29.97"},
                {1, "duration         :      4.170 (sec)\n", "    23.976"},
                {7, "duration         :      1.668 (sec)\n", "     59.94"}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SequenceFields f;
     f.frame_rate_code = c.frame_rate_code;
     CheckRun run = check_bytes(build_stream(f, same_type_pictures(100, 1)));
@@ -172,7 +172,7 @@ TEST(MpegVideoCheck, IndexHoldsOffsetsTypesAndTimes) {
   const std::uint32_t types[] = {0, 2, 2, 1, 2, 2, 0, 2};
   ASSERT_EQ(run.index.size(), 8u);
   for (std::size_t i = 0; i < run.index.size(); ++i) {
-    const PictureIndexRecord &r = run.index[i];
+    const PictureIndexRecord& r = run.index[i];
     ASSERT_LT(r.offset + 4u, stream.size());
     EXPECT_EQ(Bytes(stream.begin() + r.offset, stream.begin() + r.offset + 4), start_code(0));
     EXPECT_EQ(r.type, types[i]);
@@ -216,7 +216,7 @@ TEST(MpegVideoCheck, EmptyStreamReportStopsAfterTheFrameCount) {
 }
 
 struct InvalidCase {
-  const char *name;
+  const char* name;
   Bytes stream;
 };
 
@@ -230,7 +230,7 @@ TEST_P(InvalidStream, FailsAsInvalidVideoStream) {
   EXPECT_TRUE(test_sink().progress_in_phase);
 }
 
-Bytes with_fields(void (*change)(SequenceFields &)) {
+Bytes with_fields(void (*change)(SequenceFields&)) {
   SequenceFields f;
   change(f);
   return build_stream(f, same_type_pictures(2, 1));
@@ -248,19 +248,19 @@ const InvalidCase kInvalidCases[] = {
     {"LeadingZeroByte", prefixed({0x00}, build_stream({}, same_type_pictures(2, 1)))},
     {"GopHeaderFirst", prefixed(gop_header(), build_stream({}, same_type_pictures(2, 1)))},
     {"TruncatedSequenceHeader", {0x00, 0x00, 0x01, 0xB3, 0x16, 0x00}},
-    {"ZeroWidth", with_fields([](SequenceFields &f) { f.width = 0; })},
-    {"ZeroHeight", with_fields([](SequenceFields &f) { f.height = 0; })},
-    {"FrameRateCode0", with_fields([](SequenceFields &f) { f.frame_rate_code = 0; })},
-    {"FrameRateCode9", with_fields([](SequenceFields &f) { f.frame_rate_code = 9; })},
-    {"ZeroBitRate", with_fields([](SequenceFields &f) { f.bit_rate_value = 0; })},
-    {"MarkerBit0", with_fields([](SequenceFields &f) { f.marker = 0; })},
-    {"ZeroVbvBuffer", with_fields([](SequenceFields &f) { f.vbv_buffer_size_value = 0; })},
+    {"ZeroWidth", with_fields([](SequenceFields& f) { f.width = 0; })},
+    {"ZeroHeight", with_fields([](SequenceFields& f) { f.height = 0; })},
+    {"FrameRateCode0", with_fields([](SequenceFields& f) { f.frame_rate_code = 0; })},
+    {"FrameRateCode9", with_fields([](SequenceFields& f) { f.frame_rate_code = 9; })},
+    {"ZeroBitRate", with_fields([](SequenceFields& f) { f.bit_rate_value = 0; })},
+    {"MarkerBit0", with_fields([](SequenceFields& f) { f.marker = 0; })},
+    {"ZeroVbvBuffer", with_fields([](SequenceFields& f) { f.vbv_buffer_size_value = 0; })},
     {"PictureType0", with_picture_type(0)},
     {"PictureType5", with_picture_type(5)},
     {"PictureType7", with_picture_type(7)},
 };
 INSTANTIATE_TEST_SUITE_P(MpegVideoCheck, InvalidStream, ::testing::ValuesIn(kInvalidCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MpegVideoCheck, KeepsWhatWasCountedBeforeAnInvalidPicture) {
   CheckRun run = check_bytes(with_picture_type(6));
@@ -305,7 +305,7 @@ TEST(MpegVideoCheck, IndexFileIsReplacedAndReadBack) {
   write_text(dir.file("v.idx"), std::string(1000, 'x'));
   VideoCheckReport report{};
   ASSERT_EQ(mpeg_video_check(dir.file("v.m2v").c_str(), dir.file("v.idx").c_str(), &report), 0);
-  EngineFile *file = nullptr;
+  EngineFile* file = nullptr;
   ASSERT_EQ(open_read(dir.file("v.idx").c_str(), &file), 0);
   EngineFilePtr owned(file);
   PictureIndexRecord record{};

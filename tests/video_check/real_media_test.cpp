@@ -17,11 +17,11 @@
 namespace {
 
 struct MediaCase {
-  const char *file;
+  const char* file;
   EngineResult result;    // 0 when the stream has a sequence end code
   std::uint32_t vbv_bits; // as given to ffmpeg (ffprobe omits it for MPEG-1)
-  const char *qel;
-  const char *duv;
+  const char* qel;
+  const char* duv;
 };
 
 const MediaCase kMedia[] = {
@@ -34,7 +34,7 @@ const MediaCase kMedia[] = {
 };
 
 // key=value lines of ffprobe's default writer.
-std::map<std::string, std::string> probe_stream(const std::string &path) {
+std::map<std::string, std::string> probe_stream(const std::string& path) {
   ProcessResult p = run_process(
       {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
        "stream=codec_name,width,height,r_frame_rate,profile,level,bit_rate,nb_read_frames:"
@@ -52,7 +52,7 @@ std::map<std::string, std::string> probe_stream(const std::string &path) {
 }
 
 // Picture types in display order, one letter each.
-std::string probe_display_types(const std::string &path) {
+std::string probe_display_types(const std::string& path) {
   ProcessResult p = run_process({"ffprobe", "-v", "error", "-select_streams", "v:0",
                                  "-show_entries", "frame=pict_type", "-of", "csv=p=0", path});
   EXPECT_EQ(p.status, 0) << p.err;
@@ -63,13 +63,13 @@ std::string probe_display_types(const std::string &path) {
   return types;
 }
 
-double ratio(const std::string &fraction) {
+double ratio(const std::string& fraction) {
   auto slash = fraction.find('/');
   return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
 }
 
-const char *level_name(const std::string &level) {
-  static const std::map<std::string, const char *> names{
+const char* level_name(const std::string& level) {
+  static const std::map<std::string, const char*> names{
       {"4", "High"}, {"6", "High 1440"}, {"8", "Main"}, {"10", "Low"}};
   auto found = names.find(level);
   return found != names.end() ? found->second : "unknown";
@@ -78,7 +78,7 @@ const char *level_name(const std::string &level) {
 class RealMedia : public ::testing::TestWithParam<MediaCase> {};
 
 TEST_P(RealMedia, FiguresAgreeWithFfprobe) {
-  const MediaCase &c = GetParam();
+  const MediaCase& c = GetParam();
   const std::string path = media_path(c.file);
   ScratchDir dir;
   const std::string index_path = dir.file("v.idx");
@@ -136,7 +136,7 @@ TEST_P(RealMedia, FiguresAgreeWithFfprobe) {
   EXPECT_EQ(std::vector<std::uint32_t>(by_type, by_type + 4),
             std::vector<std::uint32_t>(report.picture_types, report.picture_types + 4));
   std::sort(records.begin(), records.end(),
-            [](const auto &a, const auto &b) { return a.presentation_time < b.presentation_time; });
+            [](const auto& a, const auto& b) { return a.presentation_time < b.presentation_time; });
   std::string display;
   for (std::size_t k = 0; k < records.size(); ++k) {
     EXPECT_EQ(records[k].presentation_time, static_cast<double>(k + 1) * t) << k;
@@ -154,13 +154,13 @@ TEST_P(RealMedia, FiguresAgreeWithFfprobe) {
               std::string::npos)
         << report_text;
   }
-  const auto verdict = [](const char *v) { return std::string(10 - std::strlen(v), ' ') + v; };
+  const auto verdict = [](const char* v) { return std::string(10 - std::strlen(v), ' ') + v; };
   EXPECT_NE(report_text.find("Qel compliant    : " + verdict(c.qel)), std::string::npos);
   EXPECT_NE(report_text.find("DUV compliant    : " + verdict(c.duv)), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(MpegVideoCheck, RealMedia, ::testing::ValuesIn(kMedia),
-                         [](const auto &info) {
+                         [](const auto& info) {
                            std::string name = info.param.file;
                            std::replace(name.begin(), name.end(), '.', '_');
                            return name;

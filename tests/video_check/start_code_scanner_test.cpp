@@ -11,14 +11,14 @@ namespace {
 
 using Found = std::pair<std::uint32_t, std::uint64_t>; // code, bytes read after it
 
-StartCodeScannerPtr open_bytes(const ScratchDir &dir, const Bytes &bytes) {
+StartCodeScannerPtr open_bytes(const ScratchDir& dir, const Bytes& bytes) {
   write_bytes(dir.file("s.bin"), bytes);
-  StartCodeScanner *scanner = nullptr;
+  StartCodeScanner* scanner = nullptr;
   EXPECT_EQ(scanner_open(dir.file("s.bin").c_str(), &scanner), 0);
   return StartCodeScannerPtr(scanner);
 }
 
-std::vector<Found> scan_all(StartCodeScanner *scanner) {
+std::vector<Found> scan_all(StartCodeScanner* scanner) {
   std::vector<Found> found;
   std::uint32_t code = 0;
   EngineResult result;
@@ -29,7 +29,7 @@ std::vector<Found> scan_all(StartCodeScanner *scanner) {
 }
 
 // The four-state byte matcher, one byte at a time.
-std::vector<Found> reference_scan(const Bytes &bytes) {
+std::vector<Found> reference_scan(const Bytes& bytes) {
   std::vector<Found> found;
   int state = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -65,7 +65,7 @@ TEST(StartCodeScanner, AgreesWithByteMatcherAcrossBufferBoundaries) {
   std::mt19937 random(7);
   const std::uint8_t alphabet[] = {0x00, 0x00, 0x00, 0x01, 0xB3, 0x47};
   Bytes bytes(3 * kScannerBufferSize + 123);
-  for (auto &b : bytes)
+  for (auto& b : bytes)
     b = alphabet[random() % sizeof alphabet];
   for (std::size_t cut = 1; cut <= 3; ++cut) {
     std::size_t at = cut * kScannerBufferSize - cut;
@@ -138,7 +138,7 @@ TEST(StartCodeScanner, BitReadingStartsAfterEachStartCode) {
 
 TEST(StartCodeScanner, MissingFile) {
   ScratchDir dir;
-  StartCodeScanner *scanner = nullptr;
+  StartCodeScanner* scanner = nullptr;
   EXPECT_EQ(scanner_open(dir.file("none").c_str(), &scanner), ERR_FILE_NOT_EXIST);
   EXPECT_EQ(scanner, nullptr);
 }

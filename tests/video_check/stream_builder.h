@@ -46,11 +46,11 @@ struct SequenceFields {
   std::uint32_t vbv_buffer_size_value = 20;
 };
 
-inline void append(Bytes &to, const Bytes &from) { to.insert(to.end(), from.begin(), from.end()); }
+inline void append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 inline Bytes start_code(std::uint8_t value) { return {0x00, 0x00, 0x01, value}; }
 
-inline Bytes sequence_header(const SequenceFields &f) {
+inline Bytes sequence_header(const SequenceFields& f) {
   BitWriter w;
   w.put(0x1B3, 32);
   w.put(f.width, 12);
@@ -104,12 +104,12 @@ inline constexpr Pic kGop{-1, 0};
 
 // A whole stream: sequence header, optional extension, the pictures (each
 // kGop entry a group of pictures header) and optionally the end code.
-inline Bytes build_stream(const SequenceFields &f, const std::vector<Pic> &pictures,
+inline Bytes build_stream(const SequenceFields& f, const std::vector<Pic>& pictures,
                           int profile_and_level = -1, bool end_code = true) {
   Bytes b = sequence_header(f);
   if (profile_and_level >= 0)
     append(b, sequence_extension(static_cast<std::uint32_t>(profile_and_level)));
-  for (const Pic &p : pictures) {
+  for (const Pic& p : pictures) {
     if (p.temporal_reference < 0)
       append(b, gop_header());
     else

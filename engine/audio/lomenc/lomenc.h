@@ -23,7 +23,7 @@ extern "C" {
 LOMENC_API int lomenc_start(int mode);
 // Encodes 28 signed 16-bit samples into one 16-byte block whose flag byte is
 // 0x01 when last is nonzero, else 0x00.
-LOMENC_API int lomenc_encode_block(const std::int16_t *samples, std::uint8_t *block, int last);
+LOMENC_API int lomenc_encode_block(const std::int16_t* samples, std::uint8_t* block, int last);
 // Writes the closing block of the channel stream: the terminator block.
-LOMENC_API int lomenc_finish(std::uint8_t *block);
+LOMENC_API int lomenc_finish(std::uint8_t* block);
 }
