@@ -240,8 +240,8 @@ TEST_F(MuxMediaTest, FfprobeReadsTheStreamAndItsTimeStamps) {
     if (in.stream_id == 0xBD)
       continue;
     SCOPED_TRACE(in.path);
-    std::string spec = ffmpeg_stream(in);
-    ProcessResult r = run_process({"ffprobe", "-v", "error", "-select_streams", spec,
+    std::string selector = ffmpeg_stream(in);
+    ProcessResult r = run_process({"ffprobe", "-v", "error", "-select_streams", selector,
                                    "-show_entries", "packet=pts,dts", "-of", "csv=p=0", m.zms});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -269,11 +269,11 @@ TEST_F(MuxMediaTest, FfmpegStreamCopyGivesTheVideoBack) {
     if (in.stream_id == 0xBD)
       continue;
     SCOPED_TRACE(in.path);
-    std::string spec = ffmpeg_stream(in);
+    std::string selector = ffmpeg_stream(in);
     std::string out = m.dir.file(std::string("copy_") + in.demux_name);
     ProcessResult r =
         run_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", m.zms,
-                     "-map", spec, "-c", "copy", "-f", "mpeg2video", out});
+                     "-map", selector, "-c", "copy", "-f", "mpeg2video", out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_bytes(out), read_bytes(in.path));
   }
