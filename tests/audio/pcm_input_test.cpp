@@ -170,6 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
                    ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Channels times bits beyond 31 bits once overflowed the block-align product.
+TEST(AiffHeader, WidestChannelsAndBitsWrapTheBlockAlignLikeA16BitField) {
+  HeaderResult h = read_header(
+      aiff_file({aiff_comm(65535, 65535, extended_rate(44100)), aiff_ssnd(0, kSamples)}),
+      Reader::aiff);
+  EXPECT_EQ(h.result, 0);
+  EXPECT_EQ(h.record.block_align, (65535u * 65535u / 8) & 0xFFFF);
+  EXPECT_EQ(h.record.byte_rate, h.record.block_align * 44100u);
+}
+
 TEST(ExtendedRate, ConvertsIntegralRatesExactlyAndEdgeValues) {
   for (std::uint32_t rate : {1u, 8000u, 11025u, 22050u, 44100u, 48000u, 96000u, 4294967295u})
     EXPECT_EQ(rate_from_double(extended_to_double(extended_rate(rate).data())), rate) << rate;
