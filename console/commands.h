@@ -8,7 +8,3 @@ int convert_command(const ConsoleSettings& settings);
 int encode_command(const ConsoleSettings& settings);
 int mux_command(const ConsoleSettings& settings);
 int demux_command(const ConsoleSettings& settings);
-
-// For a command whose engine is not part of this build: says so on standard
-// error and fails.
-int command_not_built(const char* command);
