@@ -144,6 +144,14 @@ EngineResult run_pcm(AdsEncoder* encoder) {
 // Channel c of count frames as signed 16-bit samples.
 void pick_channel(const PcmSampleFormat& format, const std::uint8_t* frames, std::size_t count,
                   std::size_t channels, std::size_t c, std::int16_t* out) {
+  if (!format.eight_bit && !format.big_endian && !format.unsigned_samples) {
+    // Already signed little endian: nothing to convert.
+    for (std::size_t f = 0; f < count; ++f) {
+      const std::uint8_t* at = frames + 2 * (f * channels + c);
+      out[f] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
+    }
+    return;
+  }
   std::uint8_t picked[2 * kBlockSamples];
   if (format.eight_bit) {
     std::uint8_t narrow[kBlockSamples];

@@ -20,8 +20,12 @@ constexpr double kEncodeFilters[kFilterCount][2] = {
 constexpr double kClipHigh = 30719.0;
 constexpr double kClipLow = -30720.0;
 
+// Clamped as integers (every 16-bit value is exact in a double), so the
+// clamp needs no branch.
 double clip_sample(std::int16_t sample) {
-  return std::clamp(static_cast<double>(sample), kClipLow, kClipHigh);
+  constexpr int kLow = static_cast<int>(kClipLow);
+  constexpr int kHigh = static_cast<int>(kClipHigh);
+  return static_cast<double>(std::clamp(static_cast<int>(sample), kLow, kHigh));
 }
 
 // Truncation toward zero; values beyond the 32-bit range saturate.
@@ -63,12 +67,33 @@ struct FilterChoice {
   double peak;
 };
 
-// The residuals of one filter over the history h (a2, a1, x0 .. x27) and
-// their largest magnitude. A zero coefficient adds a product of ±0, which
-// leaves the sum as it is (no clipped sample is -0), so it is left out. The
-// maximum is exact in any order, so four running maxima keep the steps
-// independent.
-double filter_residuals(const double* h, int filter, double* residual) {
+// Two doubles processed side by side; every lane does the scalar operations
+// in the scalar order, so the results are those of the scalar code.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::int64_t __attribute__((vector_size(16)));
+
+Pair load_pair(const double* at) {
+  Pair v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+Pair splat(double value) { return Pair{value, value}; }
+
+Pair abs_pair(Pair v) {
+  constexpr PairBits kMagnitude = {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF};
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & kMagnitude);
+}
+
+// Magnitudes are never NaN, and equal ones are equal bit for bit (no -0).
+Pair max_pair(Pair a, Pair b) { return a > b ? a : b; }
+
+double max_lane(Pair v) { return std::max(v[0], v[1]); }
+
+// The residuals of one filter over the history h (a2, a1, x0 .. x27). A zero
+// coefficient adds a product of ±0, which leaves the sum as it is (no
+// clipped sample is -0), so it is left out.
+void filter_residuals(const double* h, int filter, double* residual) {
   const double f0 = kEncodeFilters[filter][0];
   const double f1 = kEncodeFilters[filter][1];
   if (f0 == 0.0) {
@@ -80,24 +105,41 @@ double filter_residuals(const double* h, int filter, double* residual) {
     for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
       residual[k] = h[k + 2] + h[k + 1] * f0 + h[k] * f1;
   }
-  double peak[4] = {0.0, 0.0, 0.0, 0.0};
-  for (std::size_t k = 0; k < kAdpcmBlockSamples; k += 4)
-    for (std::size_t i = 0; i < 4; ++i)
-      peak[i] = std::max(peak[i], std::fabs(residual[k + i]));
-  return std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
 }
 
-// Tries the filters in order on the clipped samples and keeps every residual.
-// Ties keep the lower filter; a peak of 7 or less stops the search with filter 0.
-FilterChoice choose_filter(const double* x, const AdpcmEncoderState& state,
-                           double residual[kFilterCount][kAdpcmBlockSamples]) {
-  double h[kAdpcmBlockSamples + 2] = {state.a2, state.a1};
-  std::copy_n(x, kAdpcmBlockSamples, h + 2);
+// The largest residual magnitude of every filter over the history h, all in
+// one pass, two samples at a time. Each residual is formed as in
+// filter_residuals; the maximum is exact in any order.
+void filter_peaks(const double* h, double peaks[kFilterCount]) {
+  Pair c0[kFilterCount];
+  Pair c1[kFilterCount];
+  for (int j = 0; j < kFilterCount; ++j) {
+    c0[j] = splat(kEncodeFilters[j][0]);
+    c1[j] = splat(kEncodeFilters[j][1]);
+  }
+  Pair peak[kFilterCount] = {};
+  for (std::size_t k = 0; k < kAdpcmBlockSamples; k += 2) {
+    const Pair x0 = load_pair(h + k + 2);
+    const Pair x1 = load_pair(h + k + 1);
+    const Pair x2 = load_pair(h + k);
+    peak[0] = max_pair(peak[0], abs_pair(x0));
+    peak[1] = max_pair(peak[1], abs_pair(x0 + x1 * c0[1]));
+    for (int j = 2; j < kFilterCount; ++j)
+      peak[j] = max_pair(peak[j], abs_pair(x0 + x1 * c0[j] + x2 * c1[j]));
+  }
+  for (int j = 0; j < kFilterCount; ++j)
+    peaks[j] = max_lane(peak[j]);
+}
+
+// Picks the filter by trying them in order on the clipped samples. Ties keep
+// the lower filter; a peak of 7 or less stops the search with filter 0.
+FilterChoice choose_filter(const double* h) {
+  double peaks[kFilterCount];
+  filter_peaks(h, peaks);
   FilterChoice choice{0, 1e10};
   for (int j = 0; j < kFilterCount; ++j) {
-    const double peak = filter_residuals(h, j, residual[j]);
-    if (peak < choice.peak)
-      choice = {j, peak};
+    if (peaks[j] < choice.peak)
+      choice = {j, peaks[j]};
     if (choice.peak <= 7.0) {
       choice.filter = 0;
       break;
@@ -139,12 +181,13 @@ void quantize_block(const double* residual, int filter, int shift, AdpcmEncoderS
     const double s0 = residual[k] * scale + e1 * f0 + e2 * f1;
     std::int64_t q = (static_cast<std::int64_t>(s0) + 0x800) & ~std::int64_t{0xFFF};
     // Rarely out of range: a branch keeps the clamp off the path from one
-    // error to the next.
+    // error to the next. Within range q is a multiple of 4096 and the
+    // shift at most 12, so only the clamped top value loses low bits.
     if (__builtin_expect(q > 32767 || q < -32768, 0))
-      q = q > 32767 ? 32767 : -32768;
+      q = q > 32767 ? 32767 & kept : -32768;
     codes[k] = static_cast<std::uint8_t>((static_cast<std::uint16_t>(q) >> 12) & 0x0F);
     e2 = e1;
-    e1 = static_cast<double>(q & kept) - s0;
+    e1 = static_cast<double>(q) - s0;
   }
   state.e1 = e1 / scale;
   state.e2 = e2 / scale;
@@ -203,17 +246,20 @@ std::size_t adpcm_decode_chunk(const std::uint8_t* chunk, std::size_t chunk_size
 
 void adpcm_encode_block(const std::int16_t* samples, std::size_t stride, AdpcmEncoderState* state,
                         std::uint8_t flag, std::uint8_t* output) {
-  double x[kAdpcmBlockSamples];
+  AdpcmEncoderState s = *state;     // kept local: the output may alias it
+  double h[kAdpcmBlockSamples + 2]; // a2, a1, then the clipped samples
+  h[0] = s.a2;
+  h[1] = s.a1;
   for (std::size_t k = 0; k < kAdpcmBlockSamples; ++k)
-    x[k] = clip_sample(samples[k * stride]);
-  AdpcmEncoderState s = *state; // kept local: the output may alias it
-  double residual[kFilterCount][kAdpcmBlockSamples];
-  const FilterChoice choice = choose_filter(x, s, residual);
-  s.a1 = x[kAdpcmBlockSamples - 1];
-  s.a2 = x[kAdpcmBlockSamples - 2];
+    h[k + 2] = clip_sample(samples[k * stride]);
+  const FilterChoice choice = choose_filter(h);
+  s.a1 = h[kAdpcmBlockSamples + 1];
+  s.a2 = h[kAdpcmBlockSamples];
   const int shift = choose_shift(choice.peak);
+  double residual[kAdpcmBlockSamples];
+  filter_residuals(h, choice.filter, residual);
   std::uint8_t codes[kAdpcmBlockSamples];
-  quantize_block(residual[choice.filter], choice.filter, shift, s, codes);
+  quantize_block(residual, choice.filter, shift, s, codes);
   *state = s;
 
   output[0] = static_cast<std::uint8_t>(choice.filter * 16 + shift);
