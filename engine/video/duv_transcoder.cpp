@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/record.h"
 #include "engine/video/mpeg_video_headers.h"
@@ -246,11 +249,11 @@ void put_dc(DuvTranscoder* t, int component, std::int32_t e) {
 }
 
 // The signed DC difference coded by dct_dc_differential of size bits.
+// Size 0 has field 0 and gives 0; a field below half the range is negative.
 std::int32_t dc_difference(std::uint32_t size, std::uint32_t field) {
-  if (size == 0)
-    return 0;
   const auto value = static_cast<std::int32_t>(field);
-  return (field >> (size - 1)) != 0 ? value : value - ((1 << size) - 1);
+  const std::int32_t range = std::int32_t{1} << size;
+  return value < (range >> 1) ? value - (range - 1) : value;
 }
 
 std::int32_t largest_dc(const MpegVideoState& v) { return (1 << (8 + v.intra_dc_precision)) - 1; }
@@ -295,24 +298,39 @@ std::uint32_t chunk_bits_at(const std::uint8_t* chunk, std::uint64_t size, std::
   return static_cast<std::uint32_t>((bits << (bit & 7)) >> (64 - n));
 }
 
-// Stores eight bytes, most significant first.
-void store_eight(DuvTranscoder* t, std::uint64_t bits) {
-  DuvWriter& w = t->writer;
-  if (w.held + 8 > kPieceSize) {
-    for (int shift = 56; shift >= 0; shift -= 8)
-      store_byte(t, static_cast<std::uint8_t>(bits >> shift));
+// Copies count bytes of the bit string that starts `shift` (0..7) bits into
+// in; with a shift, in[count] is read as well.
+void copy_shifted_bytes(std::uint8_t* out, const std::uint8_t* in, std::size_t count, int shift) {
+  if (shift == 0) {
+    __builtin_memcpy(out, in, count);
     return;
   }
-  const std::uint64_t bytes = __builtin_bswap64(bits);
-  __builtin_memcpy(w.buffer + w.held, &bytes, 8);
-  w.held += 8;
-  if (w.held == kPieceSize)
-    pass_piece(t, kPieceSize);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each byte is its own bits moved up and the next byte's moved down;
+  // shifting 16-bit lanes moves bits across bytes, which the masks drop.
+  const __m128i keep_high = _mm_set1_epi8(static_cast<char>(0xFF << shift));
+  const __m128i keep_low = _mm_set1_epi8(static_cast<char>(0xFF >> (8 - shift)));
+  const __m128i up = _mm_cvtsi32_si128(shift);
+  const __m128i down = _mm_cvtsi32_si128(8 - shift);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i these = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+    const __m128i high = _mm_and_si128(_mm_sll_epi16(these, up), keep_high);
+    const __m128i low = _mm_and_si128(_mm_srl_epi16(next, down), keep_low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(high, low));
+  }
+#endif
+  for (; i < count; ++i)
+    out[i] = static_cast<std::uint8_t>((in[i] << shift) | (in[i + 1] >> (8 - shift)));
 }
 
 // Writes the chunk's bits from index `from` up to `to` unchanged: first up
-// to the output's next byte boundary, then 64 bits at a time while the
-// chunk holds a byte beyond them, then the rest.
+// to the output's next byte boundary, then 32 bits at a time, then the rest.
+// The 32-bit words go straight into the piece buffer while the chunk holds
+// the byte after them; the bits stored and those left pending are the same
+// as if every word had been put one by one, so pieces reach the sink at the
+// same moments.
 void copy_chunk_bits(DuvTranscoder* t, const std::uint8_t* chunk, std::uint64_t size,
                      std::uint64_t from, std::uint64_t to) {
   DuvWriter& w = t->writer;
@@ -323,15 +341,22 @@ void copy_chunk_bits(DuvTranscoder* t, const std::uint8_t* chunk, std::uint64_t 
     store_completed_bytes(t);
     from += static_cast<std::uint64_t>(n);
   }
-  if (w.pending_bits == 0) {
+  if (w.pending_bits == 0 && to - from >= 32) {
     const int shift = static_cast<int>(from & 7);
-    for (; to - from >= 64 && (from >> 3) + 9 <= size; from += 64) {
-      const std::uint8_t* at = chunk + (from >> 3);
-      std::uint64_t bits = load_be64(at) << shift;
-      if (shift != 0)
-        bits |= at[8] >> (8 - shift);
-      store_eight(t, bits);
-      w.bits_written += 64;
+    const std::uint64_t first = from >> 3; // below size, as from < to
+    const std::uint64_t whole = (to - from) >> 5;
+    const std::uint64_t readable = (size - first - (shift != 0 ? 1 : 0)) >> 2;
+    std::uint64_t bytes = std::min(whole, readable) * 4;
+    while (bytes > 0) {
+      const std::uint32_t room = kPieceSize - w.held;
+      const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, room));
+      copy_shifted_bytes(w.buffer + w.held, chunk + (from >> 3), n, shift);
+      w.held += n;
+      w.bits_written += std::uint64_t{n} * 8;
+      from += std::uint64_t{n} * 8;
+      bytes -= n;
+      if (w.held == kPieceSize)
+        pass_piece(t, kPieceSize);
     }
   }
   for (; to - from >= 32; from += 32)
@@ -342,49 +367,175 @@ void copy_chunk_bits(DuvTranscoder* t, const std::uint8_t* chunk, std::uint64_t 
   }
 }
 
-// Runs of whole coefficient codes decided by the next 12 bits: how many bits
-// they take and whether an end_of_block closes the run. A run of 0 bits
-// means the first code needs the full lookup (an escape, a long code, or no
-// code at all).
-struct CodeRun {
-  std::uint8_t bits;
-  std::uint8_t ends_block;
-};
-inline constexpr int kRunIndexBits = 12;
-using CodeRunTable = std::array<CodeRun, 1 << kRunIndexBits>;
+// Runs of whole coefficient codes decided by the next IndexBits bits, in
+// one byte: how many bits they take (the low six bits) and whether an
+// end_of_block closes the run (kRunEndsBlock). A run of 0 bits means the
+// first code needs the full lookup (an escape, a long code, or no code at
+// all).
+inline constexpr std::uint8_t kRunEndsBlock = 0x80;
+inline constexpr std::uint8_t kRunBitsMask = 0x3F;
+template <int IndexBits> using RunTable = std::array<std::uint8_t, 1 << IndexBits>;
 
-CodeRunTable make_code_runs(DctTable table) {
-  CodeRunTable runs{};
+template <int IndexBits> RunTable<IndexBits> make_code_runs(DctTable table) {
+  RunTable<IndexBits> runs{};
   for (std::uint32_t index = 0; index < runs.size(); ++index) {
-    const std::uint32_t window = index << (32 - kRunIndexBits);
+    const std::uint32_t window = index << (32 - IndexBits);
     int used = 0;
+    bool ends_block = false;
     for (;;) {
       const DctMatch m = vlc_dct_coefficient(table, window << used);
       const int n = m.kind == DctCodeKind::coefficient ? m.length + 1 : m.length;
-      const bool fits = used + n <= kRunIndexBits;
+      const bool fits = used + n <= IndexBits;
       if (!fits || (m.kind != DctCodeKind::coefficient && m.kind != DctCodeKind::end_of_block))
         break;
       used += n;
       if (m.kind == DctCodeKind::end_of_block) {
-        runs[index].ends_block = 1;
+        ends_block = true;
         break;
       }
     }
-    runs[index].bits = static_cast<std::uint8_t>(used);
+    runs[index] = static_cast<std::uint8_t>(used | (ends_block ? kRunEndsBlock : 0));
   }
   return runs;
 }
 
-const CodeRunTable& code_runs(DctTable table) {
-  static const CodeRunTable zero = make_code_runs(DctTable::zero);
-  static const CodeRunTable one = make_code_runs(DctTable::one);
+template <int IndexBits> const RunTable<IndexBits>& code_runs(DctTable table) {
+  static const RunTable<IndexBits> zero = make_code_runs<IndexBits>(DctTable::zero);
+  static const RunTable<IndexBits> one = make_code_runs<IndexBits>(DctTable::one);
   return table == DctTable::zero ? zero : one;
 }
 
+// The runs of the walks below.
+inline constexpr int kRunIndexBits = 14;
+using CodeRunTable = RunTable<kRunIndexBits>;
+
 // Reading straight out of the chunk with the next bits held in a register.
-// The place just past the held bits only moves when more are loaded, so a
-// refill's load never waits for the codes being looked up.
+// A refill loads the eight bytes from `next` and puts them right after the
+// counted bits, then moves `next` on by whole bytes; as `next` only depends
+// on the count at the previous refill, the load never waits for the codes
+// being looked up. Right after a refill all 64 bits of cache are stream bits
+// and at least 56 are counted; until the next refill at most the counted
+// bits may be consumed.
+//
+// These readers stop kTailMargin bytes short of the chunk's end, where the
+// tail readers below take over: those read as the transcoder always has, so
+// the walks end where they always did and each piece of output reaches the
+// sink at the same moment as ever. As at most 56 bits are read after a
+// refill, these readers never get closer to the end than kTailMargin + 1
+// bytes. A tail reader that has come as far loads 8 bytes from at most 3
+// bytes further on, so it cannot have found the chunk too short yet: a walk
+// that one of these readers makes whole, a tail reader makes whole too.
+inline constexpr std::uint64_t kTailMargin = 16;
+static_assert(kTailMargin >= 10);
+
 struct InPlaceBits {
+  const std::uint8_t* chunk;
+  std::uint64_t size;
+  const std::uint8_t* next; // where the next refill loads from
+  const std::uint8_t* last; // the last place a refill may load from
+  std::uint64_t cache;      // the next stream bits, left-aligned
+  std::uint64_t counted;    // 0..63: the next unread bit is 8 * next - counted
+  bool at_margin;           // a refill failed for want of bytes
+};
+
+// A reader at bit index `bit` of the chunk; false when the chunk lacks the
+// bytes for it and a refill.
+[[gnu::always_inline]] inline bool in_place_bits(const std::uint8_t* chunk, std::uint64_t size,
+                                                 std::uint64_t bit, InPlaceBits* b) {
+  const std::uint64_t byte = bit >> 3;
+  if (byte + 15 + kTailMargin > size)
+    return false;
+  const std::uint64_t skip = bit & 7;
+  *b = InPlaceBits{chunk,
+                   size,
+                   chunk + byte + 7,
+                   chunk + size - 8 - kTailMargin,
+                   load_be64(chunk + byte) << skip,
+                   56 - skip,
+                   false};
+  return true;
+}
+
+// Index of the next unread bit of the chunk.
+inline std::uint64_t position(const InPlaceBits& b) {
+  return static_cast<std::uint64_t>(b.next - b.chunk) * 8 - b.counted;
+}
+
+// Makes all 64 bits of cache stream bits, at least 56 of them counted;
+// false (nothing changes but at_margin) near the chunk's end.
+[[gnu::always_inline]] inline bool refill(InPlaceBits& b) {
+  if (b.next > b.last) {
+    b.at_margin = true;
+    return false;
+  }
+  b.cache |= load_be64(b.next) >> b.counted;
+  b.next += (b.counted ^ 63) >> 3; // whole bytes that fit after the counted bits
+  b.counted |= 56;
+  return true;
+}
+
+inline std::uint32_t window_of(const InPlaceBits& b) {
+  return static_cast<std::uint32_t>(b.cache >> 32);
+}
+
+[[gnu::always_inline]] inline void consume(InPlaceBits& b, int n) {
+  b.cache <<= n;
+  b.counted -= static_cast<std::uint64_t>(n);
+}
+
+// Steps of the run lookup between two refills: each consumes at most
+// kRunIndexBits and needs that many stream bits ahead.
+inline constexpr int kRunSteps = 56 / kRunIndexBits;
+static_assert(kRunSteps >= 1 && 64 - (kRunSteps - 1) * kRunIndexBits >= kRunIndexBits);
+
+// Walks coefficient codes up to and including end_of_block. Stops early
+// (more) near the chunk's end, or at a code of no table (error); the walked
+// codes are consumed either way.
+[[gnu::always_inline]] inline Coefficients walk_coefficients(InPlaceBits& b, DctTable table,
+                                                             const CodeRunTable& runs, bool mpeg1) {
+  for (;;) {
+    if (!refill(b))
+      return Coefficients::more;
+    std::uint8_t run;
+#pragma GCC unroll 8
+    for (int step = 0; step < kRunSteps; ++step) {
+      run = runs[b.cache >> (64 - kRunIndexBits)];
+      // Leaves the steps for a run of 0 bits or one that ends the block.
+      if (static_cast<std::uint8_t>(run - 1) >= kRunEndsBlock - 1)
+        goto special;
+      consume(b, run);
+    }
+    continue;
+  special:
+    if (run != 0) {
+      consume(b, run & kRunBitsMask);
+      return Coefficients::end_of_block;
+    }
+    // A long code or an escape (up to 28 bits): refill first.
+    if (!refill(b))
+      return Coefficients::more;
+    const std::uint32_t window = window_of(b);
+    const DctMatch m = vlc_dct_coefficient(table, window);
+    if (m.kind == DctCodeKind::coefficient)
+      consume(b, m.length + 1);
+    else if (m.kind == DctCodeKind::escape)
+      consume(b, escape_length(mpeg1, window));
+    else
+      return Coefficients::error;
+  }
+}
+
+// --- reading near a chunk's end -------------------------------------------------
+
+// The walks as the transcoder has always made them, for where the ones
+// above stop short of the chunk's end: where these stop decides which bits
+// are copied in one go, and so when a piece of output is passed on.
+inline constexpr int kTailRunIndexBits = 12;
+using TailRunTable = RunTable<kTailRunIndexBits>;
+
+// The next bits in a register; the place just past them only moves when
+// more are loaded.
+struct TailBits {
   const std::uint8_t* chunk;
   std::uint64_t size;
   std::uint64_t end;   // index of the chunk bit just past the held ones
@@ -392,17 +543,16 @@ struct InPlaceBits {
   int cached;          // how many bits cache holds
 };
 
-InPlaceBits in_place_bits(const ChunkBitReader* r, const std::uint8_t* chunk) {
-  return InPlaceBits{chunk, r->chunk_size, r->chunk_bit, 0, 0};
+TailBits tail_bits(const ChunkBitReader* r, const std::uint8_t* chunk) {
+  return TailBits{chunk, r->chunk_size, r->chunk_bit, 0, 0};
 }
 
-// Index of the next unread bit of the chunk.
-inline std::uint64_t position(const InPlaceBits& b) {
+inline std::uint64_t tail_position(const TailBits& b) {
   return b.end - static_cast<std::uint64_t>(b.cached);
 }
 
 // Makes at least need (up to 32) bits held; false near the chunk's end.
-[[gnu::always_inline]] inline bool fill(InPlaceBits& b, int need) {
+inline bool tail_fill(TailBits& b, int need) {
   if (b.cached >= need)
     return true;
   const std::uint64_t byte = b.end >> 3;
@@ -416,38 +566,37 @@ inline std::uint64_t position(const InPlaceBits& b) {
   return true;
 }
 
-inline std::uint32_t window_of(const InPlaceBits& b) {
+inline std::uint32_t tail_window(const TailBits& b) {
   return static_cast<std::uint32_t>(b.cache >> 32);
 }
 
-[[gnu::always_inline]] inline void consume(InPlaceBits& b, int n) {
+inline void tail_consume(TailBits& b, int n) {
   b.cache <<= n;
   b.cached -= n;
 }
 
-// Walks coefficient codes up to and including end_of_block. Stops early
-// (more) near the chunk's end, or at a code of no table (error); the walked
-// codes are consumed either way.
-[[gnu::always_inline]] inline Coefficients walk_coefficients(InPlaceBits& b, DctTable table,
-                                                             const CodeRunTable& runs, bool mpeg1) {
+[[gnu::always_inline]] inline Coefficients
+walk_tail_coefficients(TailBits& b, DctTable table, const TailRunTable& runs, bool mpeg1) {
   for (;;) {
-    if (!fill(b, 28))
+    if (!tail_fill(b, 28))
       return Coefficients::more;
-    const CodeRun run = runs[b.cache >> (64 - kRunIndexBits)];
-    int n = run.bits;
-    if (n == 0) {
-      const std::uint32_t window = window_of(b);
-      const DctMatch m = vlc_dct_coefficient(table, window);
-      if (m.kind == DctCodeKind::coefficient)
-        n = m.length + 1;
-      else if (m.kind == DctCodeKind::escape)
-        n = escape_length(mpeg1, window);
-      else
-        return Coefficients::error;
+    const std::uint8_t run = runs[b.cache >> (64 - kTailRunIndexBits)];
+    if (static_cast<std::uint8_t>(run - 1) < kRunEndsBlock - 1) {
+      tail_consume(b, run);
+      continue;
     }
-    consume(b, n);
-    if (run.ends_block != 0)
+    if (run != 0) {
+      tail_consume(b, run & kRunBitsMask);
       return Coefficients::end_of_block;
+    }
+    const std::uint32_t window = tail_window(b);
+    const DctMatch m = vlc_dct_coefficient(table, window);
+    if (m.kind == DctCodeKind::coefficient)
+      tail_consume(b, m.length + 1);
+    else if (m.kind == DctCodeKind::escape)
+      tail_consume(b, escape_length(mpeg1, window));
+    else
+      return Coefficients::error;
   }
 }
 
@@ -461,12 +610,12 @@ Coefficients copy_coefficients_in_place(DuvTranscoder* t) {
   const std::uint8_t* chunk = chunk_reader_direct(r);
   if (chunk == nullptr)
     return Coefficients::more;
-  InPlaceBits b = in_place_bits(r, chunk);
+  TailBits b = tail_bits(r, chunk);
   const DctTable table = coefficient_table(t->mpeg.video);
-  const Coefficients outcome =
-      walk_coefficients(b, table, code_runs(table), t->mpeg.video.mpeg1 != 0);
-  copy_chunk_bits(t, chunk, b.size, r->chunk_bit, position(b));
-  chunk_reader_set_direct_position(r, position(b));
+  const Coefficients outcome = walk_tail_coefficients(b, table, code_runs<kTailRunIndexBits>(table),
+                                                      t->mpeg.video.mpeg1 != 0);
+  copy_chunk_bits(t, chunk, b.size, r->chunk_bit, tail_position(b));
+  chunk_reader_set_direct_position(r, tail_position(b));
   return outcome;
 }
 
@@ -724,13 +873,24 @@ bool transcode_macroblock(DuvTranscoder* t) {
 
 // --- macroblocks copied unchanged ---------------------------------------------
 
-// Walks one macroblock that the output keeps bit for bit: no stuffing or
-// escape ahead, a known increment and type, and DC values that stay in
-// range. The predictors and the slice quantiser change only when the whole
-// macroblock was walked.
-bool walk_plain_macroblock(DuvTranscoder* t, InPlaceBits& b) {
-  const MpegVideoState& v = t->mpeg.video;
-  if (!fill(b, 32))
+// The header of a macroblock read straight out of the chunk.
+struct MacroblockHead {
+  std::uint32_t increment_bits;
+  int increment_length;
+  int type;          // after forcing a quantiser into the first of a slice
+  bool forced;       // the quantiser is the slice's, not read
+  std::uint32_t dct; // dct_type, when present
+  std::uint32_t quantiser;
+};
+
+// Reads a macroblock's header up to its blocks when nothing unusual comes
+// first: no stuffing or escape, a known increment and type. False when it
+// cannot (the reader is then of no further use).
+[[gnu::always_inline]] inline bool walk_macroblock_head(const MpegVideoState& v,
+                                                        bool first_of_slice,
+                                                        std::uint32_t slice_quantiser,
+                                                        InPlaceBits& b, MacroblockHead* h) {
+  if (!refill(b))
     return false;
   const std::uint32_t lead = window_of(b) >> (32 - kAddressIncrementMaxBits);
   if (lead == kMacroblockEscape.code || (v.mpeg1 != 0 && lead == kMacroblockStuffing.code))
@@ -738,39 +898,196 @@ bool walk_plain_macroblock(DuvTranscoder* t, InPlaceBits& b) {
   const VlcMatch increment = vlc_address_increment(window_of(b));
   if (increment.length == 0)
     return false;
+  h->increment_bits = window_of(b) >> (32 - increment.length);
+  h->increment_length = increment.length;
   consume(b, increment.length);
   const VlcMatch type = vlc_macroblock_type_intra(window_of(b));
   if (type.length == 0)
     return false;
   consume(b, type.length);
-  if (dct_type_present(v))
+  h->type = type.value;
+  h->forced = first_of_slice && h->type == kMacroblockIntra;
+  if (h->forced)
+    h->type = kMacroblockIntraQuantiser;
+  h->dct = 0;
+  if (dct_type_present(v)) {
+    h->dct = window_of(b) >> 31;
     consume(b, 1);
+  }
+  h->quantiser = slice_quantiser;
+  if (h->type == kMacroblockIntraQuantiser && !h->forced) {
+    h->quantiser = window_of(b) >> 27;
+    consume(b, 5);
+  }
+  return true;
+}
+
+// Reads a block's dct_dc_size and dct_dc_differential (at most 21 bits).
+[[gnu::always_inline]] inline void walk_dc(InPlaceBits& b, int component, std::uint32_t* size,
+                                           std::uint32_t* field) {
+  const VlcMatch code = vlc_dct_dc_size(component, window_of(b));
+  consume(b, code.length);
+  *size = static_cast<std::uint32_t>(code.value);
+  *field = static_cast<std::uint32_t>(std::uint64_t{window_of(b)} >> (32 - *size));
+  consume(b, code.value);
+}
+
+// Transcodes one whole macroblock straight out of the chunk when it lies
+// there complete and nothing unusual comes first (no stuffing, escape or
+// concealment motion vectors): the same output as transcode_macroblock, with
+// the coefficient codes copied in runs. False when it cannot; then nothing
+// changed.
+bool transcode_macroblock_in_place(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const MpegVideoState& v = t->mpeg.video;
+  const std::uint8_t* chunk = chunk_reader_direct(r);
+  InPlaceBits b;
+  if (chunk == nullptr || v.concealment_motion_vectors != 0 ||
+      !in_place_bits(chunk, r->chunk_size, r->chunk_bit, &b))
+    return false;
+  MacroblockHead head;
+  if (!walk_macroblock_head(v, t->first_macroblock_of_slice, t->slice_quantiser, b, &head))
+    return false;
+  constexpr int kMostBlocks = 12;
+  std::uint32_t sizes[kMostBlocks];
+  std::uint32_t fields[kMostBlocks];
+  std::uint64_t starts[kMostBlocks];
+  std::uint64_t ends[kMostBlocks];
+  const DctTable table = coefficient_table(v);
+  const CodeRunTable& runs = code_runs<kRunIndexBits>(table);
+  const int count = block_count_of(v.chroma_format);
+  for (int i = 0; i < count; ++i) {
+    if (!refill(b))
+      return false;
+    walk_dc(b, component_of(i), &sizes[i], &fields[i]);
+    starts[i] = position(b);
+    if (walk_coefficients(b, table, runs, v.mpeg1 != 0) != Coefficients::end_of_block)
+      return false;
+    ends[i] = position(b);
+  }
+  // As transcode_macroblock writes it.
+  if (!t->first_macroblock_of_frame)
+    put_bits(t, head.increment_bits, head.increment_length);
+  t->macroblock_type = head.type;
+  put_code(t, vlc_macroblock_type_intra_code(head.type));
+  if (dct_type_present(v))
+    put_bits(t, head.dct, 1);
+  if (head.type == kMacroblockIntraQuantiser) {
+    put_bits(t, head.quantiser, 5);
+    t->slice_quantiser = head.quantiser;
+    t->forced_quantiser = false;
+  }
+  for (int i = 0; i < count; ++i) {
+    transcode_dc(t, component_of(i), sizes[i], fields[i]);
+    copy_chunk_bits(t, chunk, b.size, starts[i], ends[i]);
+  }
+  chunk_reader_set_direct_position(r, position(b));
+  return true;
+}
+
+// The component of each block: four luminance blocks, then Cb and Cr in turn.
+inline constexpr int kComponentOfBlock[12] = {0, 0, 0, 0, 1, 2, 1, 2, 1, 2, 1, 2};
+
+// Walks one macroblock of count blocks that the output keeps bit for bit: no
+// stuffing or escape ahead, a known increment and type, and DC values that
+// stay in range. The predictors and the slice quantiser change only when the
+// whole macroblock was walked.
+template <int Count>
+[[gnu::always_inline]] inline bool walk_plain_macroblock(DuvTranscoder* t, InPlaceBits& b,
+                                                         const CodeRunTable& runs) {
+  const MpegVideoState& v = t->mpeg.video;
+  MacroblockHead head;
+  if (!walk_macroblock_head(v, false, t->slice_quantiser, b, &head))
+    return false;
+  std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
+  const std::int32_t largest = largest_dc(v);
+  const DctTable table = coefficient_table(v);
+#pragma GCC unroll 12
+  for (int i = 0; i < Count; ++i) {
+    const int component = kComponentOfBlock[i];
+    if (!refill(b))
+      return false;
+    std::uint32_t size;
+    std::uint32_t field;
+    walk_dc(b, component, &size, &field);
+    const std::int32_t value = predictor[component] + dc_difference(size, field);
+    if (static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(largest))
+      return false;
+    predictor[component] = value;
+    if (walk_coefficients(b, table, runs, v.mpeg1 != 0) != Coefficients::end_of_block)
+      return false;
+  }
+  std::copy(std::begin(predictor), std::end(predictor), t->dc_predictor);
+  t->slice_quantiser = head.quantiser;
+  return true;
+}
+
+// Walks the plain macroblocks of count blocks from b on, as far as they go
+// (see copy_plain_macroblocks), and returns what follows them; b.at_margin
+// tells that the walk stopped short of the chunk's end.
+template <int Count>
+SliceState walk_plain_macroblocks(DuvTranscoder* t, InPlaceBits& b, const CodeRunTable& runs) {
+  SliceState next = kMacroblock;
+  for (;;) {
+    const InPlaceBits before = b;
+    if (!walk_plain_macroblock<Count>(t, b, runs)) {
+      const bool at_margin = b.at_margin;
+      b = before;
+      b.at_margin = at_margin;
+      return next;
+    }
+    next = kMoreMacroblocks;
+    if (!refill(b))
+      return next;
+    if ((b.cache >> (64 - 23)) == 0)
+      return kSliceEnd;
+    next = kMacroblock;
+  }
+}
+
+// walk_plain_macroblock with a tail reader.
+bool walk_tail_macroblock(DuvTranscoder* t, TailBits& b, const TailRunTable& runs) {
+  const MpegVideoState& v = t->mpeg.video;
+  if (!tail_fill(b, 32))
+    return false;
+  const std::uint32_t lead = tail_window(b) >> (32 - kAddressIncrementMaxBits);
+  if (lead == kMacroblockEscape.code || (v.mpeg1 != 0 && lead == kMacroblockStuffing.code))
+    return false;
+  const VlcMatch increment = vlc_address_increment(tail_window(b));
+  if (increment.length == 0)
+    return false;
+  tail_consume(b, increment.length);
+  const VlcMatch type = vlc_macroblock_type_intra(tail_window(b));
+  if (type.length == 0)
+    return false;
+  tail_consume(b, type.length);
+  if (dct_type_present(v))
+    tail_consume(b, 1);
   std::uint32_t quantiser = t->slice_quantiser;
   if (type.value == kMacroblockIntraQuantiser) {
-    quantiser = window_of(b) >> 27;
-    consume(b, 5);
+    quantiser = tail_window(b) >> 27;
+    tail_consume(b, 5);
   }
   std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
   const std::int32_t largest = largest_dc(v);
   const DctTable table = coefficient_table(v);
-  const CodeRunTable& runs = code_runs(table);
   const int count = block_count_of(v.chroma_format);
   for (int i = 0; i < count; ++i) {
     const int component = component_of(i);
-    if (!fill(b, 32))
+    if (!tail_fill(b, 32))
       return false;
-    const VlcMatch size = vlc_dct_dc_size(component, window_of(b));
-    consume(b, size.length);
+    const VlcMatch size = vlc_dct_dc_size(component, tail_window(b));
+    tail_consume(b, size.length);
     std::uint32_t field = 0;
     if (size.value != 0) {
-      field = window_of(b) >> (32 - size.value);
-      consume(b, size.value);
+      field = tail_window(b) >> (32 - size.value);
+      tail_consume(b, size.value);
     }
     const std::int32_t value = predictor[component] + dc_difference(size.value, field);
     if (value < 0 || value > largest)
       return false;
     predictor[component] = value;
-    if (walk_coefficients(b, table, runs, v.mpeg1 != 0) != Coefficients::end_of_block)
+    if (walk_tail_coefficients(b, table, runs, v.mpeg1 != 0) != Coefficients::end_of_block)
       return false;
   }
   std::copy(std::begin(predictor), std::end(predictor), t->dc_predictor);
@@ -778,35 +1095,103 @@ bool walk_plain_macroblock(DuvTranscoder* t, InPlaceBits& b) {
   return true;
 }
 
+// walk_plain_macroblocks with a tail reader.
+[[gnu::noinline]] SliceState walk_tail_macroblocks(DuvTranscoder* t, TailBits& b) {
+  const TailRunTable& runs = code_runs<kTailRunIndexBits>(coefficient_table(t->mpeg.video));
+  SliceState next = kMacroblock;
+  for (;;) {
+    const TailBits before = b;
+    if (!walk_tail_macroblock(t, b, runs)) {
+      b = before;
+      return next;
+    }
+    next = kMoreMacroblocks;
+    if (!tail_fill(b, 23))
+      return next;
+    if ((b.cache >> (64 - 23)) == 0)
+      return kSliceEnd;
+    next = kMacroblock;
+  }
+}
+
+// Which walk goes first over a slice's plain macroblocks: the one above,
+// unless the slice starts less than kFarFromTheEnd bytes before the chunk's
+// end and its end (the next start code) does not come kNearTheEnd bytes or
+// more before it; then that walk would most likely come to the tail and have
+// been made in vain, so the tail reader's goes alone.
+inline constexpr std::uint64_t kFarFromTheEnd = 16384;
+inline constexpr std::uint64_t kNearTheEnd = 3 * kTailMargin;
+
+// Whether a start code prefix begins at or after byte `from` of the chunk
+// and more than `room` bytes before its end.
+bool start_code_ahead(const std::uint8_t* chunk, std::uint64_t size, std::uint64_t from,
+                      std::uint64_t room) {
+  if (size < room + 3)
+    return false;
+  const std::uint64_t limit = size - room; // a prefix's 0x01 lies before this
+  for (std::uint64_t at = from; at + 2 < limit;) {
+    const auto* one = static_cast<const std::uint8_t*>(
+        __builtin_memchr(chunk + at + 2, 1, static_cast<std::size_t>(limit - (at + 2))));
+    if (one == nullptr)
+      return false;
+    const auto index = static_cast<std::uint64_t>(one - chunk);
+    if (chunk[index - 1] == 0 && chunk[index - 2] == 0)
+      return true;
+    at = index - 1;
+  }
+  return false;
+}
+
 // Copies the whole macroblocks that the output keeps bit for bit straight
 // out of the chunk, as far as they go; true when at least one was copied,
-// with the slice state set to what follows them.
+// with the slice state set to what follows them. A slice that goes on to
+// near the chunk's end is walked by a tail reader; so is one whose walk
+// comes there unforeseen, from the start again.
 bool copy_plain_macroblocks(DuvTranscoder* t) {
   ChunkBitReader* r = &t->mpeg.bits;
   const std::uint8_t* chunk = chunk_reader_direct(r);
   if (chunk == nullptr || t->first_macroblock_of_frame || t->first_macroblock_of_slice ||
       t->mpeg.video.concealment_motion_vectors != 0)
     return false;
-  InPlaceBits b = in_place_bits(r, chunk);
-  const std::uint64_t start = position(b);
+  const std::uint64_t start = r->chunk_bit;
+  std::uint64_t end = start;
   SliceState next = kMacroblock;
-  for (;;) {
-    const InPlaceBits before = b;
-    if (!walk_plain_macroblock(t, b)) {
-      b = before;
+  bool near_end = true;
+  InPlaceBits b;
+  const std::uint64_t left = r->chunk_size - (start >> 3);
+  if ((left > kFarFromTheEnd || start_code_ahead(chunk, r->chunk_size, start >> 3, kNearTheEnd)) &&
+      in_place_bits(chunk, r->chunk_size, start, &b)) {
+    const std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
+    const std::uint32_t quantiser = t->slice_quantiser;
+    const CodeRunTable& runs = code_runs<kRunIndexBits>(coefficient_table(t->mpeg.video));
+    switch (block_count_of(t->mpeg.video.chroma_format)) {
+    case 6:
+      next = walk_plain_macroblocks<6>(t, b, runs);
+      break;
+    case 8:
+      next = walk_plain_macroblocks<8>(t, b, runs);
+      break;
+    default:
+      next = walk_plain_macroblocks<12>(t, b, runs);
       break;
     }
-    next = kMoreMacroblocks;
-    if (!fill(b, 23))
-      break;
-    next = (b.cache >> (64 - 23)) == 0 ? kSliceEnd : kMacroblock;
-    if (next == kSliceEnd)
-      break;
+    near_end = b.at_margin;
+    if (near_end) {
+      std::copy(predictor, predictor + 3, t->dc_predictor);
+      t->slice_quantiser = quantiser;
+    } else {
+      end = position(b);
+    }
   }
-  if (position(b) == start)
+  if (near_end) {
+    TailBits tail = tail_bits(r, chunk);
+    next = walk_tail_macroblocks(t, tail);
+    end = tail_position(tail);
+  }
+  if (end == start)
     return false;
-  copy_chunk_bits(t, chunk, b.size, start, position(b));
-  chunk_reader_set_direct_position(r, position(b));
+  copy_chunk_bits(t, chunk, r->chunk_size, start, end);
+  chunk_reader_set_direct_position(r, end);
   t->slice = next;
   return true;
 }
@@ -893,7 +1278,8 @@ bool transcode_slice(DuvTranscoder* t) {
     case kMacroblock:
       if (t->macroblock == kStuffing && copy_plain_macroblocks(t))
         break;
-      if (!transcode_macroblock(t))
+      if (!(t->macroblock == kStuffing && transcode_macroblock_in_place(t)) &&
+          !transcode_macroblock(t))
         return false;
       end_macroblock(t);
       t->slice = kMoreMacroblocks;
