@@ -10,6 +10,11 @@ packages=(
   ffmpeg sox                                 # test media and reference tools
   hyperfine time                             # benchmarks
   libpng-dev                                 # duvview's PNG output
+  qt6-base-dev qt6-multimedia-dev            # the two GUI programs
+  xvfb xauth fonts-dejavu-core               # GUI tests and screenshots
+  xdg-utils libfile-mimeinfo-perl            # desktop associations (judged in tests)
+  shared-mime-info desktop-file-utils
+  pulseaudio pulseaudio-utils python3-numpy  # sound output tests
 )
 
 stamp=/var/tmp/kelmux-deps-$(printf '%s\n' "${packages[@]}" | md5sum | cut -c1-12)

@@ -14,6 +14,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 echo "== test suite (AddressSanitizer + UndefinedBehaviorSanitizer)"
 bash "$root/scripts/build.sh" sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
   ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
 
 echo "== fuzz targets (clang, libFuzzer)"

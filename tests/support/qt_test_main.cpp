@@ -1,0 +1,35 @@
+#include "tests/support/qt_test_main.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+QtTestEnvironment::QtTestEnvironment() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kelmux-qtest-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (::mkdtemp(buffer.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
+  root_ = buffer.data();
+  for (const char* name : {"config", "data", "runtime", "tmp"}) {
+    fs::create_directory(root_ + "/" + name);
+    fs::permissions(root_ + "/" + name, fs::perms::owner_all);
+  }
+  ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+  ::setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
+  // A runtime folder of our own, unless a test sound server already gave one.
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+    ::setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+QtTestEnvironment::~QtTestEnvironment() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
