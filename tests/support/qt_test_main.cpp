@@ -1,5 +1,8 @@
 #include "tests/support/qt_test_main.h"
 
+#include <QPixmap>
+#include <QWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -32,4 +35,13 @@ QtTestEnvironment::QtTestEnvironment() {
 QtTestEnvironment::~QtTestEnvironment() {
   std::error_code ec;
   fs::remove_all(root_, ec);
+}
+
+void save_screenshot(QWidget* widget, const char* name) {
+  const char* dir = std::getenv("KELMUX_SCREENSHOT_DIR");
+  if (dir == nullptr || dir[0] == '\0')
+    return;
+  QCoreApplication::processEvents();
+  QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromUtf8(name) + ".png";
+  QVERIFY2(widget->grab().save(path), qPrintable("cannot save " + path));
 }

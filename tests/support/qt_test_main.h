@@ -25,6 +25,13 @@ private:
   std::string root_;
 };
 
+class QWidget;
+
+// Saves what the widget shows as <name>.png into $KELMUX_SCREENSHOT_DIR when
+// that is set (scripts/screenshots.sh sets it, on a real X server); else
+// does nothing.
+void save_screenshot(QWidget* widget, const char* name);
+
 #define KELMUX_QTEST_MAIN(TestObject)                                                              \
   int main(int argc, char** argv) {                                                                \
     QtTestEnvironment environment;                                                                 \
