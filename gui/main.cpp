@@ -1,0 +1,17 @@
+// kelmuxw: the windowed stream tool. The command line, when given, is one
+// file path shown on the Info page.
+#include <QApplication>
+
+#include "gui/main_app.h"
+#include "gui/main_sheet.h"
+#include "gui/termination.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  CMainApp app;
+  app.start(QApplication::arguments().mid(1));
+  close_on_termination_request(app.sheet());
+  const int status = QApplication::exec();
+  app.finish();
+  return status;
+}

@@ -1,0 +1,4 @@
+#include "gui/pages/convert_page.h"
+
+CConvertPage::CConvertPage(AppSettings& settings, QWidget* parent)
+    : CListPage(settings, QStringLiteral("convertPage"), parent) {}

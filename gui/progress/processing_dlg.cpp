@@ -1,0 +1,143 @@
+#include "gui/progress/processing_dlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "gui/progress/batch_state.h"
+#include "gui/progress/progress_lines.h"
+
+namespace {
+
+// A one-line text that never widens the dialog: a long path is shown with
+// its middle left out, and text() keeps all of it.
+class ElidedLabel : public QLabel {
+public:
+  ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+  }
+};
+
+QProgressBar* percent_bar(const char* name, QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(name);
+  bar->setRange(0, 100);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+} // namespace
+
+CProcessingDlg::CProcessingDlg(int files_total, QWidget* parent)
+    : QDialog(parent), caption_text_(new ElidedLabel(tr("Caption"), this)),
+      file_text_(new ElidedLabel(tr("File Name"), this)), batch_text_(new QLabel("100%", this)),
+      batch_bar_(percent_bar("ctl1009", this)), phase_text_(new QLabel("100%", this)),
+      phase_bar_(percent_bar("ctl1011", this)), cancel_(new QPushButton(tr("Cancel"), this)),
+      files_total_(files_total) {
+  setWindowTitle(tr("Processing..."));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowModality(Qt::ApplicationModal);
+  caption_text_->setObjectName("ctl1006");
+  file_text_->setObjectName("ctl1007");
+  batch_text_->setObjectName("ctl1008");
+  phase_text_->setObjectName("ctl1010");
+  cancel_->setObjectName("ctl2");
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(tr("Caption:"), this), 0, 0);
+  grid->addWidget(caption_text_, 0, 1);
+  grid->addWidget(new QLabel(tr("File:"), this), 1, 0);
+  grid->addWidget(file_text_, 1, 1);
+  grid->addWidget(new QLabel(tr("Total Process:"), this), 2, 0);
+  grid->addWidget(batch_text_, 2, 1);
+  grid->addWidget(batch_bar_, 3, 0, 1, 2);
+  grid->addWidget(new QLabel(tr("Current Phase:"), this), 4, 0);
+  grid->addWidget(phase_text_, 4, 1);
+  grid->addWidget(phase_bar_, 5, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addLayout(buttons);
+  setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+
+  connect(cancel_, &QPushButton::clicked, this, &CProcessingDlg::cancel);
+}
+
+void CProcessingDlg::open_window() {
+  caption_text_->setText(caption_);
+  file_text_->setText(file_);
+  cancel_request().clear();
+  reset_phase_line();
+  draw_batch_line();
+  window_open_ = true;
+  show();
+}
+
+void CProcessingDlg::set_caption(const QString& caption) {
+  caption_ = caption;
+  if (!window_open_)
+    return;
+  caption_text_->setText(caption_);
+  reset_phase_line();
+}
+
+void CProcessingDlg::start_file(const QString& path) {
+  ++files_started_;
+  file_ = path;
+  if (!window_open_)
+    return;
+  file_text_->setText(file_);
+  draw_batch_line();
+}
+
+void CProcessingDlg::set_phase_counts(std::uint32_t current, std::uint32_t total) {
+  phase_current_ = current;
+  phase_total_ = total;
+  if (window_open_)
+    draw_phase_line();
+}
+
+void CProcessingDlg::reject() { cancel(); }
+
+void CProcessingDlg::cancel() {
+  cancel_request().set();
+  cancel_->setEnabled(false);
+}
+
+void CProcessingDlg::draw_batch_line() {
+  batch_text_->setText(batch_text(files_started_, files_total_));
+  batch_bar_->setValue(batch_percent(files_started_, files_total_));
+}
+
+void CProcessingDlg::reset_phase_line() {
+  last_percent_ = -1;
+  phase_current_ = 0;
+  phase_total_ = 0;
+  draw_phase_line();
+}
+
+void CProcessingDlg::draw_phase_line() {
+  const int percent = phase_percent(phase_current_, phase_total_);
+  if (percent == last_percent_)
+    return;
+  last_percent_ = percent;
+  phase_text_->setText(phase_text(phase_current_, phase_total_));
+  phase_bar_->setValue(percent);
+}

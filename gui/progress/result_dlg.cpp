@@ -1,0 +1,64 @@
+#include "gui/progress/result_dlg.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/fixed_font.h"
+#include "gui/text_file.h"
+
+namespace {
+
+constexpr qreal kLogPoints = 6;
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+} // namespace
+
+CResultDlg::CResultDlg(const QString& log, QWidget* parent) : QDialog(parent), log_(log) {
+  setWindowTitle(tr("Result"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+  auto* view = new QPlainTextEdit(this);
+  view->setObjectName("ctl1038");
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setFont(fixed_pitch_font(kLogPoints));
+  view->setPlainText(log_);
+  const QFontMetrics metrics(view->font());
+  view->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * 72,
+                       metrics.lineSpacing() * 20);
+
+  QPushButton* save = button(tr("&Save..."), "ctl1005", this);
+  QPushButton* copy = button(tr("&Copy"), "ctl1040", this);
+  QPushButton* close = button(tr("&Close"), "ctl2", this);
+  close->setDefault(true);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(save);
+  buttons->addWidget(copy);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(view, 1);
+  layout->addLayout(buttons);
+
+  connect(save, &QPushButton::clicked, this, [this] { save_text_as(this, log_); });
+  connect(copy, &QPushButton::clicked, this, &CResultDlg::copy_log);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CResultDlg::copy_log() {
+  if (!log_.isEmpty())
+    QGuiApplication::clipboard()->setText(log_);
+}

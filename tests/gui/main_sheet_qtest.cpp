@@ -1,0 +1,312 @@
+// kelmuxw's application and main sheet: the settings read at start and stored
+// at exit, the remembered window position, switching and leaving pages, the
+// file given on the command line, and closing while a batch runs.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "engine/progress_sink.h"
+#include "gui/main_app.h"
+#include "gui/main_sheet.h"
+#include "gui/pages/convert_page.h"
+#include "gui/pages/demux_page.h"
+#include "gui/pages/encode_page.h"
+#include "gui/pages/info_page.h"
+#include "gui/pages/mux_page.h"
+#include "gui/progress/batch_hooks.h"
+#include "gui/progress/processing_dlg.h"
+#include "gui/window_placement.h"
+#include "tests/gui/gui_test_support.h"
+#include "tests/support/qt_test_main.h"
+
+namespace {
+
+QRect work_area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+QTabWidget* tabs(CMainSheet* sheet) { return control<QTabWidget>(sheet, "pages"); }
+
+void click_tab(CMainSheet* sheet, int index) {
+  QTabBar* bar = tabs(sheet)->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+void type_into(QLineEdit* edit, const QString& text) {
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+// A page that records the sheet's calls and may refuse to be left.
+class RecordingPage : public CSheetPage {
+public:
+  RecordingPage(AppSettings& settings, bool refuse)
+      : CSheetPage(settings, QStringLiteral("recordingPage")), refuse_(refuse) {}
+  void enter() override { ++enters; }
+  bool commit() override {
+    ++commits;
+    return !refuse_;
+  }
+  void allow_leaving() { refuse_ = false; }
+
+  int enters = 0;
+  int commits = 0;
+
+private:
+  bool refuse_;
+};
+
+} // namespace
+
+class MainSheetTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() { clear_store(); }
+
+  void firstStartGivesTheDefaultsAndTheFivePages() {
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+
+    QCOMPARE(sheet->windowTitle(), QString("kelmux GUI"));
+    QCOMPARE(app.settings().output_folder, QDir::currentPath());
+    QCOMPARE(app.settings().overwrite, 0);
+    QVERIFY2(!sheet->testAttribute(Qt::WA_Moved), "placed by the platform");
+
+    const Qt::WindowFlags flags = sheet->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+
+    const QStringList titles{"DUV Convert", "HEK Encode", "Mux", "Demux", "Info"};
+    QCOMPARE(sheet->page_count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+      QCOMPARE(tabs(sheet)->tabText(i), titles[i]);
+    QVERIFY(qobject_cast<CConvertPage*>(sheet->page(0)));
+    QVERIFY(qobject_cast<CEncodePage*>(sheet->page(1)));
+    QVERIFY(qobject_cast<CMuxPage*>(sheet->page(2)));
+    QVERIFY(qobject_cast<CDemuxPage*>(sheet->page(3)));
+    QVERIFY(qobject_cast<CInfoPage*>(sheet->page(4)));
+    QCOMPARE(sheet->active_index(), 0);
+    QCOMPARE(control<QLineEdit>(sheet->page(0), "ctl1017")->text(), QDir::currentPath());
+    QVERIFY(!control<QCheckBox>(sheet->page(0), "ctl1019")->isChecked());
+    save_screenshot(sheet, "kelmuxw_sheet");
+
+    QVERIFY(sheet->close());
+    app.finish();
+    InitGroup store;
+    QCOMPARE(store->value("OutputFolder").toString(), QDir::currentPath());
+    QCOMPARE(store->value("Overwrite").toInt(), 0);
+  }
+
+  void storedPositionPlacesTheWindow_data() {
+    const QRect area = work_area();
+    QTest::addColumn<int>("posX");
+    QTest::addColumn<int>("posY");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("x -1 alone") << -1 << 40 << QPoint(0, 40);
+    QTest::newRow("y -1 alone") << 40 << -1 << QPoint(40, 0);
+    QTest::newRow("negatives") << -20 << -3 << QPoint(0, 0);
+    QTest::newRow("inside") << 120 << 80 << QPoint(120, 80);
+    QTest::newRow("x beyond the work area") << area.right() + 1 << 30 << QPoint(0, 30);
+    QTest::newRow("x on the last column") << area.right() << 30 << QPoint(area.right(), 30);
+    QTest::newRow("y beyond the work area") << 50 << area.bottom() + 1 << QPoint(50, 0);
+    QTest::newRow("both far away") << 100000 << 100000 << QPoint(0, 0);
+  }
+
+  void storedPositionPlacesTheWindow() {
+    QFETCH(int, posX);
+    QFETCH(int, posY);
+    QFETCH(QPoint, expected);
+    {
+      InitGroup store;
+      store->setValue("PosX", posX);
+      store->setValue("PosY", posY);
+    }
+    CMainApp app;
+    app.start({});
+    QVERIFY(QTest::qWaitForWindowExposed(app.sheet()));
+    QCOMPARE(app.sheet()->pos(), expected);
+  }
+
+  // Two screens side by side, the right one taller: a position counts as off
+  // the desktop only beyond every screen's work area.
+  void placementOverTwoScreens_data() {
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("on the right screen, below the left one")
+        << QPoint(1500, 700) << QPoint(1500, 700);
+    QTest::newRow("right of both") << QPoint(1824, 100) << QPoint(0, 100);
+    QTest::newRow("on the last column") << QPoint(1823, 100) << QPoint(1823, 100);
+    QTest::newRow("below both") << QPoint(100, 768) << QPoint(100, 0);
+    QTest::newRow("both edges passed") << QPoint(5000, 5000) << QPoint(0, 0);
+  }
+
+  void placementOverTwoScreens() {
+    QFETCH(QPoint, stored);
+    QFETCH(QPoint, expected);
+    const QList<QRect> areas{QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)};
+    const std::optional<QPoint> place = placed_position({stored.x(), stored.y()}, areas);
+    QVERIFY(place.has_value());
+    QCOMPARE(*place, expected);
+  }
+
+  void closingStoresThePositionUnlessMinimised() {
+    {
+      CMainApp app;
+      app.start({});
+      app.sheet()->move(150, 70);
+      QVERIFY(QTest::qWaitForWindowExposed(app.sheet()));
+      QVERIFY(app.sheet()->close());
+    }
+    InitGroup store;
+    QCOMPARE(store->value("PosX").toInt(), 150);
+    QCOMPARE(store->value("PosY").toInt(), 70);
+    {
+      CMainApp app;
+      app.start({});
+      QCOMPARE(app.sheet()->pos(), QPoint(150, 70));
+      app.sheet()->move(300, 200);
+      app.sheet()->showMinimized();
+      QVERIFY(app.sheet()->isMinimized());
+      QVERIFY(app.sheet()->close());
+    }
+    InitGroup again;
+    QCOMPARE(again->value("PosX").toInt(), 150);
+    QCOMPARE(again->value("PosY").toInt(), 70);
+  }
+
+  void emptyStoredFolderBecomesTheCurrentFolder() {
+    {
+      InitGroup store;
+      store->setValue("OutputFolder", QString());
+      store->setValue("Overwrite", 1);
+    }
+    CMainApp app;
+    app.start({});
+    QCOMPARE(app.settings().output_folder, QDir::currentPath());
+    QCOMPARE(app.settings().overwrite, 1);
+    QVERIFY(control<QCheckBox>(app.sheet()->page(0), "ctl1019")->isChecked());
+    app.finish();
+    InitGroup store;
+    QCOMPARE(store->value("OutputFolder").toString(), QDir::currentPath());
+  }
+
+  void corruptStoreGivesTheDefaults() {
+    {
+      InitGroup store;
+      store->setValue("OutputFolder", "/somewhere");
+    }
+    QFile file(store_file());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("\x01\xff[Init\nPosX=left\nPosY=\x02\n=====\n[[Init]\nOverwrite=yes please\n");
+    file.close();
+    CMainApp app;
+    app.start({});
+    QCOMPARE(app.settings().output_folder, QDir::currentPath());
+    QCOMPARE(app.settings().overwrite, 0);
+    QVERIFY(!app.sheet()->testAttribute(Qt::WA_Moved));
+  }
+
+  void typedButUnusedFolderAndOverwriteAreStored() {
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    type_into(control<QLineEdit>(sheet->page(0), "ctl1017"), "/tmp/typed folder");
+    click_check_box(control<QCheckBox>(sheet->page(0), "ctl1019"));
+    QVERIFY(sheet->close());
+    app.finish();
+    InitGroup store;
+    QCOMPARE(store->value("OutputFolder").toString(), QString("/tmp/typed folder"));
+    QCOMPARE(store->value("Overwrite").toInt(), 1);
+  }
+
+  void switchingPagesCarriesTheSharedFields() {
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    type_into(control<QLineEdit>(sheet->page(0), "ctl1017"), "/data/out");
+    click_check_box(control<QCheckBox>(sheet->page(0), "ctl1019"));
+    click_tab(sheet, 3);
+    QCOMPARE(sheet->active_index(), 3);
+    QCOMPARE(control<QLineEdit>(sheet->page(3), "ctl1017")->text(), QString("/data/out"));
+    QVERIFY(control<QCheckBox>(sheet->page(3), "ctl1019")->isChecked());
+    QCOMPARE(app.settings().output_folder, QString("/data/out"));
+  }
+
+  void fileArgumentOpensTheInfoTabOnceTheLoopRuns() {
+    CMainApp app;
+    app.start({"/music/my", "song.wav"});
+    CMainSheet* sheet = app.sheet();
+    auto* info = qobject_cast<CInfoPage*>(sheet->page(sheet->active_index()));
+    QVERIFY(info != nullptr);
+    QCOMPARE(tabs(sheet)->currentWidget(), info);
+    QCOMPARE(info->file_path(), QString("/music/my song.wav"));
+    // The field shows the path again when the posted event arrives.
+    QLineEdit* file = control<QLineEdit>(info, "ctl1000");
+    file->setText("something else");
+    QCoreApplication::processEvents();
+    QCOMPARE(file->text(), QString("/music/my song.wav"));
+  }
+
+  void pageThatRefusesToBeLeftKeepsTheUser() {
+    AppSettings settings;
+    CMainSheet sheet;
+    auto* refusing = new RecordingPage(settings, true);
+    auto* other = new RecordingPage(settings, false);
+    sheet.add_page(refusing, "first");
+    sheet.add_page(other, "second");
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QCOMPARE(refusing->enters, 1);
+
+    click_tab(&sheet, 1);
+    QCOMPARE(sheet.active_index(), 0);
+    QCOMPARE(tabs(&sheet)->currentIndex(), 0);
+    QCOMPARE(refusing->commits, 1);
+    QCOMPARE(other->enters, 0);
+
+    refusing->allow_leaving();
+    click_tab(&sheet, 1);
+    QCOMPARE(sheet.active_index(), 1);
+    QCOMPARE(other->enters, 1);
+    // Closing commits the active page only.
+    QVERIFY(sheet.close());
+    QCOMPARE(other->commits, 1);
+    QCOMPARE(refusing->commits, 2);
+  }
+
+  void closeDuringABatchCancelsItAndClosesAfterwards() {
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    EngineResult seen = 0;
+    bool open_at_abort = false;
+    const bool done = run_file_batch({"one.wav"}, [&](const char*) {
+      begin_phase("working...");
+      QTimer::singleShot(0, sheet, [sheet] { sheet->close(); });
+      for (std::uint32_t unit = 1; seen == 0; ++unit) {
+        show_progress(unit % 1000, 1000);
+        seen = poll_abort();
+      }
+      open_at_abort = sheet->isVisible();
+      end_phase();
+      return false;
+    });
+    QVERIFY(!done);
+    QCOMPARE(seen, ERR_ABORTED);
+    QVERIFY(open_at_abort);
+    QTRY_VERIFY(!sheet->isVisible());
+  }
+};
+
+KELMUX_QTEST_MAIN(MainSheetTest)
+#include "main_sheet_qtest.moc"
