@@ -235,7 +235,6 @@ void ControlList::on_activated(QComboBox* list, int index) {
     list->setCurrentIndex(record->remembered_selection);
     return;
   }
-  record->remembered_selection = index;
   emit selectionChanged(list, index);
 }
 

@@ -63,8 +63,9 @@ public:
   void append(std::unique_ptr<ControlRecord> record);
 
 signals:
-  // The user chose an item of a drop-down list that is not locked. (A locked
-  // list's change is undone and not reported.)
+  // The user chose another item of a drop-down list that is not locked; its
+  // record still remembers the selection before. (A locked list's change is
+  // undone and not reported.)
   void selectionChanged(QComboBox* list, int index);
 
 protected:

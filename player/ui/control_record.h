@@ -87,8 +87,10 @@ struct ControlRecord {
   std::int32_t max = 0;
   BoundValue bound;
   Validator validator;
-  bool saved_enabled = true;     // kept by the main window while it plays
-  int remembered_selection = -1; // drop-down lists: the selection before the user's change
+  bool saved_enabled = true; // kept by the main window while it plays
+  // Drop-down lists: the selection as it was when the user last pressed a
+  // key, clicked or turned the wheel on it, so before the user's change.
+  int remembered_selection = -1;
 };
 
 // WM_FIELD_COMMITTED: sent to a control's parent after each accepted commit;

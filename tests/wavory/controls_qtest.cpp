@@ -456,6 +456,7 @@ private slots:
     choose_second_below();
     QCOMPARE(list->currentIndex(), 1);
     QCOMPARE(chosen, (std::vector<std::pair<QComboBox*, int>>{{list, 1}}));
+    QCOMPARE(list_->find(list)->remembered_selection, 0); // to undo a choice the window refuses
   }
 
   void enabled_states_are_kept_and_given_back() {
