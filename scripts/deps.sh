@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev            # the two GUI programs
   xvfb xauth fonts-dejavu-core               # GUI tests and screenshots
   xdg-utils libfile-mimeinfo-perl            # desktop associations (judged in tests)
+  libglib2.0-bin                             # gio: the desktop's type guess and launcher in tests
   shared-mime-info desktop-file-utils
   pulseaudio pulseaudio-utils python3-numpy  # sound output tests
 )

@@ -1,0 +1,33 @@
+// Every message box of Wavory goes through show_box: the error boxes of the
+// player hooks, the framework's field errors and the program's own notices.
+// Tests install a recorder in place of the modal box, so none waits on a
+// modal loop.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+struct BoxRequest {
+  QWidget* owner = nullptr; // none: a box of its own
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::Critical;
+};
+
+// Shows a modal box with an OK button and returns when it is closed, or hands
+// the request to the recorder when one is set.
+void show_box(const BoxRequest& request);
+
+// With a recorder set, every box goes to it instead; an empty function
+// restores the real boxes.
+using BoxRecorder = std::function<void(const BoxRequest&)>;
+void set_box_recorder(BoxRecorder recorder);
+
+// The window that owns show_error_box's boxes and the progress window
+// (the main window); none until the program sets one.
+void set_main_window(QWidget* window);
+QWidget* main_window();
