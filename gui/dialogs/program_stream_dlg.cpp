@@ -67,6 +67,31 @@ QPushButton* named_button(const char* text, const char* name) {
   return button;
 }
 
+// The report-style list of streams: whole rows, one at a time, columns at
+// least as wide as their titles and with room for all of them.
+QTreeWidget* make_stream_list() {
+  auto* list = new QTreeWidget;
+  list->setObjectName(QStringLiteral("ctl1049"));
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  QStringList titles;
+  for (const Column& column : kColumns)
+    titles << QString::fromUtf8(column.title);
+  list->setHeaderLabels(titles);
+  list->header()->setSectionsMovable(false);
+  int columns_width = 0;
+  for (int i = 0; i < static_cast<int>(kColumns.size()); ++i) {
+    list->setColumnWidth(i, std::max(kColumns[i].width, list->header()->sectionSizeHint(i)));
+    columns_width += list->columnWidth(i);
+  }
+  list->setMinimumWidth(columns_width + 2 * list->frameWidth() +
+                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  return list;
+}
+
 } // namespace
 
 CProgramStreamDlg::CProgramStreamDlg(const MuxScript& script, Mode mode, QWidget* parent)
@@ -77,26 +102,7 @@ CProgramStreamDlg::CProgramStreamDlg(const MuxScript& script, Mode mode, QWidget
   min_pack_ = pack_field("ctl1045", kMaxPackSize, script.min_pack_size);
   rate_ = pack_field("ctl1064", kMaxRate, script.rate);
 
-  list_ = new QTreeWidget;
-  list_->setObjectName(QStringLiteral("ctl1049"));
-  list_->setRootIsDecorated(false);
-  list_->setItemsExpandable(false);
-  list_->setUniformRowHeights(true);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  QStringList titles;
-  for (const Column& column : kColumns)
-    titles << QString::fromUtf8(column.title);
-  list_->setHeaderLabels(titles);
-  list_->header()->setSectionsMovable(false);
-  int columns_width = 0;
-  for (int i = 0; i < static_cast<int>(kColumns.size()); ++i) {
-    list_->setColumnWidth(i, std::max(kColumns[i].width, list_->header()->sectionSizeHint(i)));
-    columns_width += list_->columnWidth(i);
-  }
-  // Room for every column beside a vertical scroll bar.
-  list_->setMinimumWidth(columns_width + 2 * list_->frameWidth() +
-                         list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  list_ = make_stream_list();
   connect(list_, &QTreeWidget::itemSelectionChanged, this, &CProgramStreamDlg::update_buttons);
 
   add_ = named_button("&Add...", "ctl1050");
@@ -150,27 +156,31 @@ int CProgramStreamDlg::selected_row() const {
   return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.first());
 }
 
-void CProgramStreamDlg::add_stream() {
-  auto* dialog = new CStreamDlg(MuxScriptStream{}, this);
-  connect(dialog, &QDialog::accepted, this, [this, dialog] {
-    script_.streams.push_back(dialog->stream());
-    refill(static_cast<int>(script_.streams.size()) - 1);
-  });
+void CProgramStreamDlg::open_stream_dialog(const MuxScriptStream& entry,
+                                           std::function<void(const MuxScriptStream&)> store) {
+  auto* dialog = new CStreamDlg(entry, this);
+  connect(dialog, &QDialog::accepted, this,
+          [dialog, store = std::move(store)] { store(dialog->stream()); });
   connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   dialog->open();
+}
+
+void CProgramStreamDlg::add_stream() {
+  open_stream_dialog(MuxScriptStream{}, [this](const MuxScriptStream& stream) {
+    script_.streams.push_back(stream);
+    refill(static_cast<int>(script_.streams.size()) - 1);
+  });
 }
 
 void CProgramStreamDlg::edit_stream() {
   const int row = selected_row();
   if (row < 0)
     return;
-  auto* dialog = new CStreamDlg(script_.streams[static_cast<std::size_t>(row)], this);
-  connect(dialog, &QDialog::accepted, this, [this, dialog, row] {
-    script_.streams[static_cast<std::size_t>(row)] = dialog->stream();
-    refill(row);
-  });
-  connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-  dialog->open();
+  open_stream_dialog(script_.streams[static_cast<std::size_t>(row)],
+                     [this, row](const MuxScriptStream& stream) {
+                       script_.streams[static_cast<std::size_t>(row)] = stream;
+                       refill(row);
+                     });
 }
 
 void CProgramStreamDlg::delete_stream() {

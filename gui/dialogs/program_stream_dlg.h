@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 #include "engine/mux_file.h"
 
 class QPushButton;
@@ -28,6 +30,9 @@ public:
   void accept() override;
 
 private:
+  // Opens the Stream Setting dialog on entry; store takes what its OK accepted.
+  void open_stream_dialog(const MuxScriptStream& entry,
+                          std::function<void(const MuxScriptStream&)> store);
   void add_stream();
   void edit_stream();
   void delete_stream();

@@ -99,6 +99,17 @@ public:
   std::vector<MessageBoxCall> calls;
 };
 
+// OK was refused: exactly this message in a box of the program, the dialog
+// still open and the focus on the control named.
+inline void expect_refusal(const QDialog* dialog, const MessageRecorder& boxes,
+                           const QString& message, const QString& focus) {
+  QCOMPARE(boxes.texts(), QStringList{message});
+  QCOMPARE(boxes.calls[0].title, QStringLiteral("kelmux GUI"));
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(dialog->result(), int(QDialog::Rejected));
+  QCOMPARE(focus_name(dialog), focus);
+}
+
 // The visible dialog of that class a parent opened; null when there is none.
 template <class T> T* open_dialog(const QObject* parent) {
   for (T* dialog : parent->findChildren<T*>())

@@ -186,10 +186,12 @@ private slots:
     QTest::keyClick(control(&dialog, "ctl1053"), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(text_of(&dialog, "ctl1053"), path);
     click(&dialog, "ctl1");
-    QCOMPARE(dialog.result() == QDialog::Accepted, taken);
-    QCOMPARE(boxes.texts(), taken ? QStringList() : QStringList{"Invalid Source File"});
-    if (!taken)
-      QCOMPARE(focus_name(&dialog), QStringLiteral("ctl1053"));
+    if (taken) {
+      QCOMPARE(boxes.texts(), QStringList());
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    } else {
+      expect_refusal(&dialog, boxes, "Invalid Source File", "ctl1053");
+    }
 
     const std::optional<std::string> back = through_mux_file(dir_->path(), path.toStdString());
     QCOMPARE(back.has_value(), readable);

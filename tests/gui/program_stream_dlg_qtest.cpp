@@ -171,9 +171,7 @@ private slots:
     MessageRecorder boxes;
     click(&dialog, "ctl1");
     if (!message.isEmpty()) {
-      QCOMPARE(boxes.texts(), QStringList{message});
-      QVERIFY(dialog.isVisible());
-      QCOMPARE(focus_name(&dialog), focus);
+      expect_refusal(&dialog, boxes, message, focus);
       QCOMPARE(dialog.script().max_pack_size, 4096u);
       return;
     }
@@ -230,9 +228,7 @@ private slots:
     MessageRecorder boxes;
     click(&dialog, "ctl1");
     if (!message.isEmpty()) {
-      QCOMPARE(boxes.texts(), QStringList{message});
-      QVERIFY(dialog.isVisible());
-      QCOMPARE(focus_name(&dialog), focus);
+      expect_refusal(&dialog, boxes, message, focus);
       return;
     }
     QCOMPARE(boxes.texts(), QStringList());

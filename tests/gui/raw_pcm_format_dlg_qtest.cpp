@@ -92,25 +92,26 @@ private slots:
     QTest::addColumn<QString>("shown");   // what the field holds after typing
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<unsigned>("rate");
+    struct Case {
+      const char* name;
+      const char* typed;
+      const char* shown;
+      bool refused;
+      unsigned rate;
+    };
+    static const Case cases[] = {
+        {"highest", "96000", "96000", false, 96000},
+        {"zero passes", "0", "0", false, 0},
+        {"leading zeros", "0048000", "0048000", false, 48000},
+        {"letters cannot be typed", "4a8b000", "48000", false, 48000},
+        {"above the range", "100000", "100000", true, 0},
+        {"far above the range", "99999999999999", "99999999999999", true, 0},
+        {"empty", "", "", true, 0},
+    };
     const QString bad = QStringLiteral("Enter a whole number from 0 to 96000.");
-    QTest::newRow("highest") << "96000"
-                             << "96000"
-                             << "" << 96000u;
-    QTest::newRow("zero passes") << "0"
-                                 << "0"
-                                 << "" << 0u;
-    QTest::newRow("leading zeros") << "0048000"
-                                   << "0048000"
-                                   << "" << 48000u;
-    QTest::newRow("letters cannot be typed") << "4a8b000"
-                                             << "48000"
-                                             << "" << 48000u;
-    QTest::newRow("above the range") << "100000"
-                                     << "100000" << bad << 0u;
-    QTest::newRow("far above the range") << "99999999999999"
-                                         << "99999999999999" << bad << 0u;
-    QTest::newRow("empty") << ""
-                           << "" << bad << 0u;
+    for (const Case& c : cases)
+      QTest::newRow(c.name) << QString(c.typed) << QString(c.shown) << (c.refused ? bad : QString())
+                            << c.rate;
   }
   void rateOnOk() {
     QFETCH(QString, typed);
@@ -131,10 +132,7 @@ private slots:
       QCOMPARE(dialog.format().sample_rate, rate);
       return;
     }
-    QCOMPARE(boxes.texts(), QStringList{message});
-    QCOMPARE(boxes.calls[0].title, QStringLiteral("kelmux GUI"));
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(focus_name(&dialog), QStringLiteral("ctl1033"));
+    expect_refusal(&dialog, boxes, message, "ctl1033");
     QCOMPARE(control(&dialog, "ctl1033")->findChild<QLineEdit*>()->selectedText(), shown);
     QCOMPARE(dialog.format().sample_rate, 44100u);
   }

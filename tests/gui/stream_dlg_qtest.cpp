@@ -143,9 +143,7 @@ private slots:
     MessageRecorder boxes;
     click(&dialog, "ctl1");
     if (!message.isEmpty()) {
-      QCOMPARE(boxes.texts(), QStringList{message});
-      QVERIFY(dialog.isVisible());
-      QCOMPARE(focus_name(&dialog), focus);
+      expect_refusal(&dialog, boxes, message, focus);
       QCOMPARE(dialog.stream().input, std::string());
       return;
     }
@@ -167,8 +165,7 @@ private slots:
     QCOMPARE(text_of(&dialog, "ctl1053"), QStringLiteral("/media/a\nb.m2v"));
     MessageRecorder boxes;
     click(&dialog, "ctl1");
-    QCOMPARE(boxes.texts(), QStringList{"Invalid Source File"});
-    QCOMPARE(focus_name(&dialog), QStringLiteral("ctl1053"));
+    expect_refusal(&dialog, boxes, "Invalid Source File", "ctl1053");
   }
 
   void cancelKeepsTheEntry() {
