@@ -1,0 +1,43 @@
+#include "gui/dialogs/dialog_support.h"
+
+#include <QAbstractSpinBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "gui/message_box.h"
+
+bool refuse(QWidget* control, const QString& text) {
+  show_message_box(control->window(), text);
+  control->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(control))
+    edit->selectAll();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+    spin->selectAll();
+  return false;
+}
+
+QDialogButtonBox* ok_cancel_buttons(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ctl1"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("ctl2"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+QLabel* buddy_label(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text);
+  label->setBuddy(buddy);
+  return label;
+}
+
+bool size_pair_valid(std::uint32_t minimum, std::uint32_t maximum, std::uint32_t floor) {
+  if (minimum == 0 && maximum == 0)
+    return true;
+  return minimum >= floor && maximum >= floor && minimum <= maximum;
+}

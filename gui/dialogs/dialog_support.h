@@ -1,0 +1,27 @@
+// Small pieces every settings dialog uses: refusing OK with a message and the
+// focus on a control, the OK and Cancel buttons, labels with a buddy, and the
+// size-pair check of pack and packet sizes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QDialog;
+class QDialogButtonBox;
+class QLabel;
+class QWidget;
+
+// Shows text in a message box, then gives the focus to control (selecting
+// the text of an edit) and returns false, so OK leaves the dialog open.
+bool refuse(QWidget* control, const QString& text);
+
+// "OK" (ctl1) and "Cancel" (ctl2), wired to the dialog's accept and reject.
+QDialogButtonBox* ok_cancel_buttons(QDialog* dialog);
+
+// A label whose mnemonic gives the focus to buddy.
+QLabel* buddy_label(const QString& text, QWidget* buddy);
+
+// Minimum and maximum sizes: both 0 (Auto), or both at least floor with the
+// minimum not above the maximum.
+bool size_pair_valid(std::uint32_t minimum, std::uint32_t maximum, std::uint32_t floor);
