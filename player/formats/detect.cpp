@@ -21,11 +21,14 @@ std::string extension_of(const std::string& title) {
   return dot == std::string::npos ? std::string() : title.substr(dot + 1);
 }
 
+// A pack header (14 bytes and its stuffing) followed by a system header.
 bool is_program_stream(std::span<const std::uint8_t> head) {
   static const std::uint8_t pack[] = {0x00, 0x00, 0x01, 0xBA};
   static const std::uint8_t system[] = {0x00, 0x00, 0x01, 0xBB};
-  return head.size() >= 18 && std::memcmp(head.data(), pack, 4) == 0 &&
-         std::memcmp(head.data() + 14, system, 4) == 0;
+  if (head.size() < 14 || std::memcmp(head.data(), pack, 4) != 0)
+    return false;
+  const std::size_t system_at = 14 + (head[13] & 0x07);
+  return head.size() >= system_at + 4 && std::memcmp(head.data() + system_at, system, 4) == 0;
 }
 
 // Decides the format from the first bytes and the extension, and reads it.
