@@ -100,9 +100,9 @@ bool convert_blocks(AudioSession& session, ConversionKind kind, ConversionBlocks
     const bool last = input_at_end(session) || n == 0; // a read that brings nothing ends it
     if (!output_write(session, reinterpret_cast<const std::uint8_t*>(block), bytes, last))
       return false;
+    progress.update(in.data_length - in.remaining_length, in.data_length);
     if (last)
       break;
-    progress.update(in.data_length - in.remaining_length, in.data_length);
   }
   return true;
 }
