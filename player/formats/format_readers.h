@@ -9,6 +9,7 @@
 
 #include "player/formats/file_params.h"
 #include "player/formats/file_reader.h"
+#include "player/formats/player_hooks.h"
 #include "player/formats/wavory_settings.h"
 
 inline constexpr std::size_t kHeadBytes = 96;
@@ -35,3 +36,44 @@ void show_invalid_format(FormatKind format);
 void report_plain_error(const char* text);
 // Limits the data length to what the file holds from start on.
 void clamp_data_to_file(FileParams& params, std::uint64_t start);
+
+// Where one archive entry's sound lies.
+struct ArchiveExtent {
+  std::uint64_t data_offset = 0;
+  std::uint64_t data_length = 0;
+  std::uint64_t next = 0; // where the next entry starts, past position
+};
+
+// An archive format: entries of stereo ADPCM, each behind a header whose
+// first 8 bytes hold a size (at 0) and the sampling rate (at 4).
+struct ArchiveLayout {
+  FormatKind format;
+  std::uint32_t interleave;
+  const char* caption;      // of the progress window
+  const char* none_message; // for an archive without entries
+  // The extent of the entry whose header is at position; false on a read
+  // error (errno set).
+  bool (*extent)(FileReader& file, std::uint64_t position, const std::uint8_t* head,
+                 std::uint64_t file_size, ArchiveExtent& extent);
+};
+
+// Lists the entries of an archive (at most kMaxStreams), each a copy of
+// base with its own fields and its data limited to the file. A rate no
+// stream can have refuses the whole archive.
+bool scan_archive(FileReader& file, const FileParams& base, StreamTable& table,
+                  const ArchiveLayout& layout);
+
+// Runs a scan for streams behind the progress window; a scan that lists
+// none fails with none_message.
+template <typename Walk>
+bool scan_with_progress(const char* caption, const char* none_message, const StreamTable& table,
+                        Walk walk) {
+  progress_begin(caption);
+  bool ok = walk();
+  if (ok && table.entries.empty()) {
+    show_error_box(none_message);
+    ok = false;
+  }
+  progress_end();
+  return ok;
+}

@@ -65,10 +65,6 @@ bool walk_streams(FileReader& file, const WavorySettings& settings, const FilePa
       break;
     progress.update(p, total);
   }
-  if (table.entries.empty()) {
-    show_error_box("ZMS file does not contain an audio stream.");
-    return false;
-  }
   return true;
 }
 
@@ -76,8 +72,6 @@ bool walk_streams(FileReader& file, const WavorySettings& settings, const FilePa
 
 bool scan_zms_streams(FileReader& file, const WavorySettings& settings, const FileParams& base,
                       StreamTable& table) {
-  progress_begin("Scanning ZMS File...");
-  const bool ok = walk_streams(file, settings, base, table);
-  progress_end();
-  return ok;
+  return scan_with_progress("Scanning ZMS File...", "ZMS file does not contain an audio stream.",
+                            table, [&] { return walk_streams(file, settings, base, table); });
 }

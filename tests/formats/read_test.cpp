@@ -128,50 +128,59 @@ TEST(ReadStream, AdpcmEndsAtItsTerminatorWhateverFollows) {
   }
 }
 
-TEST(ReadStream, ArchiveEntriesReadApartWithZerosPastTheirData) {
-  // Entry 0 holds one and a quarter chunks; the rest of its last chunk reads
-  // as zeros, not as the header of entry 1.
-  const Pcm first = tone(5 * 28, 2, 22050, 500);
-  Bytes first_data = stereo_adpcm_body(first, 0x200, 0x02);
-  first_data.resize(0x400 + 0x100);
-  const Pcm second = tone(64 * 28, 2, 22050, 900);
-  const Bytes second_data = stereo_adpcm_body(second, 0x200, 0x02);
-  Bytes vas = vas_entry(22050, first_data);
-  const Bytes entry = vas_entry(32000, second_data);
-  vas.insert(vas.end(), entry.begin(), entry.end());
+struct ArchiveCase {
+  std::string title;
+  Bytes (*entry)(std::uint32_t rate, const Bytes& data);
+  std::size_t interleave;
+  std::vector<Bytes> data;     // of each entry
+  std::vector<Bytes> expected; // what each entry reads as, zeros past its data
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.title; }
+
+class Archive : public testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(Archive, EntriesReadApart) {
+  const ArchiveCase& c = GetParam();
+  Bytes file;
+  for (const Bytes& data : c.data) {
+    const Bytes entry = c.entry(22050, data);
+    file.insert(file.end(), entry.begin(), entry.end());
+  }
   ScratchDir dir;
   AudioSession session;
-  ASSERT_TRUE(detect(session, write_file(dir, "a.vas", vas)));
-  Bytes padded = first_data;
-  padded.resize(0x800, 0);
-  const std::vector<Pcm> expected = {decode_stereo_body(padded, 0x200),
-                                     decode_stereo_body(second_data, 0x200)};
-  for (std::size_t i = 0; i < expected.size(); ++i) {
+  ASSERT_TRUE(detect(session, write_file(dir, c.title, file)));
+  ASSERT_EQ(session.streams.entries.size(), c.data.size());
+  for (std::size_t i = 0; i < c.data.size(); ++i) {
     ASSERT_TRUE(select_stream(session, i));
     const StreamRead r = read_stream(session);
     EXPECT_TRUE(r.ended) << i;
-    EXPECT_TRUE(pcm_of(r.bytes) == expected[i]) << i;
+    EXPECT_TRUE(pcm_of(r.bytes) == decode_stereo_body(c.expected[i], c.interleave)) << i;
   }
 }
 
-TEST(ReadStream, StzEntriesReadTheirOwnSectors) {
-  const Pcm first = tone(2 * 0x800 / 16 * 28, 2, 24000, 500);
-  const Pcm second = tone(0x800 / 16 * 28, 2, 24000, 800);
-  const Bytes a = stereo_adpcm_body(first, 0x800, 0x02);
-  const Bytes b = stereo_adpcm_body(second, 0x800, 0x02);
-  Bytes stz = stz_entry(24000, a);
-  const Bytes entry = stz_entry(24000, b);
-  stz.insert(stz.end(), entry.begin(), entry.end());
-  ScratchDir dir;
-  AudioSession session;
-  ASSERT_TRUE(detect(session, write_file(dir, "a.stz", stz)));
-  ASSERT_EQ(session.streams.entries.size(), 2u);
-  const std::vector<Bytes> bodies = {a, b};
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    ASSERT_TRUE(select_stream(session, i));
-    EXPECT_TRUE(pcm_of(read_stream(session).bytes) == decode_stereo_body(bodies[i], 0x800)) << i;
-  }
+Bytes resized(Bytes b, std::size_t n) {
+  b.resize(n, 0);
+  return b;
 }
+
+const Bytes kFirst = stereo_adpcm_body(tone(5 * 28, 2, 22050, 500), 0x200, 0x02);
+const Bytes kSecond = stereo_adpcm_body(tone(64 * 28, 2, 22050, 900), 0x200, 0x02);
+const Bytes kSectors = stereo_adpcm_body(tone(2 * 0x800 / 16 * 28, 2, 24000, 500), 0x800, 0x02);
+const Bytes kSector = stereo_adpcm_body(tone(0x800 / 16 * 28, 2, 24000, 800), 0x800, 0x02);
+
+INSTANTIATE_TEST_SUITE_P(
+    VasAndStz, Archive,
+    testing::Values(
+        // The first entry holds one and a quarter chunks: the rest of its
+        // last chunk reads as zeros, not as the header of the next entry.
+        ArchiveCase{"a.vas",
+                    vas_entry,
+                    0x200,
+                    {resized(kFirst, 0x500), kSecond},
+                    {resized(kFirst, 0x800), kSecond}},
+        ArchiveCase{"a.stz", stz_entry, 0x800, {kSectors, kSector}, {kSectors, kSector}}),
+    [](const auto& info) { return info.param.title.substr(2); });
 
 // Cuts every kind of input at several places: each either is refused at
 // detection or reads to its end at once, delivering the start of its sound.

@@ -17,6 +17,18 @@ std::string wav_in(const ScratchDir& dir, const Pcm& pcm, std::uint32_t rate, st
   return dir.file("in.wav");
 }
 
+// Converts a tone of frames frames from a WAV file into out; returns the tone.
+Pcm convert_tone(const ScratchDir& dir, std::size_t frames, std::uint16_t channels,
+                 std::uint32_t rate, const std::string& out, FormatKind format,
+                 std::uint32_t interleave = 0, std::uint32_t extended = 1) {
+  const Pcm pcm = tone(frames, channels, rate);
+  AudioSession session;
+  session.settings.extended_flags = extended;
+  EXPECT_TRUE(detect(session, wav_in(dir, pcm, rate, channels)));
+  EXPECT_TRUE(convert(session, dir.file(out), format, 0, 0, interleave));
+  return pcm;
+}
+
 Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
                b.begin() + static_cast<std::ptrdiff_t>(at + n));
@@ -72,11 +84,8 @@ class LomWriter : public testing::TestWithParam<LomCase> {};
 TEST_P(LomWriter, WritesBlocksTerminatorAndASizeThatReadsBackWhole) {
   const LomCase& c = GetParam();
   ScratchDir dir;
-  const Pcm pcm = tone(c.samples, 1, 22050);
-  AudioSession session;
-  session.settings.extended_flags = c.extended;
-  ASSERT_TRUE(detect(session, wav_in(dir, pcm, 22050, 1)));
-  ASSERT_TRUE(convert(session, dir.file("voice.take1.lom"), F::LomAdpcm));
+  const Pcm pcm =
+      convert_tone(dir, c.samples, 1, 22050, "voice.take1.lom", F::LomAdpcm, 0, c.extended);
   const Bytes blocks = expected_blocks(pcm, c.flags);
   // The size field counts the blocks, the terminator and 16 more.
   const Bytes expected = concat(
@@ -119,45 +128,58 @@ Bytes wuk_header(std::uint32_t type, std::uint32_t rate, std::uint32_t channels,
   return slice(wuk_file(type, rate, channels, interleave, Bytes(body, 0)), 0, 40);
 }
 
-TEST(WukWriter, StereoAdpcmChunkThenTerminatorPair) {
-  // 28 frames, interleave 0x10: one chunk of a left and a right block, then
-  // a chunk with the terminator pair.
+struct StereoAdpcmCase {
+  std::string name;
+  std::size_t frames;
+  std::uint32_t interleave;
+  std::uint32_t extended;
+  std::vector<std::uint8_t> flags; // of each data block pair
+};
+
+void PrintTo(const StereoAdpcmCase& c, std::ostream* os) { *os << c.name; }
+
+class StereoAdpcmWriter : public testing::TestWithParam<StereoAdpcmCase> {};
+
+// Chunks of interleave bytes of left blocks and interleave bytes of right
+// blocks; after the data blocks one terminator pair, then zero blocks to
+// the end of its chunk.
+TEST_P(StereoAdpcmWriter, LaysChunksOutWithFlagsAndTerminatorPair) {
+  const StereoAdpcmCase& c = GetParam();
   ScratchDir dir;
-  const Pcm pcm = tone(28, 2, 32000);
-  AudioSession session;
-  ASSERT_TRUE(detect(session, wav_in(dir, pcm, 32000, 2)));
-  ASSERT_TRUE(convert(session, dir.file("out.wuk"), F::WukAdpcm, 0, 0, 0x10));
-  const Bytes expected =
-      concat({wuk_header(16, 32000, 2, 0x10, 64), expected_blocks(channel_of(pcm, 2, 0), {0x06}),
-              expected_blocks(channel_of(pcm, 2, 1), {0x06}), terminator(), terminator()});
-  EXPECT_EQ(read_bytes(dir.file("out.wuk")), expected);
+  const Pcm pcm =
+      convert_tone(dir, c.frames, 2, 32000, "out.wuk", F::WukAdpcm, c.interleave, c.extended);
+  const Bytes sides[2] = {expected_blocks(channel_of(pcm, 2, 0), c.flags),
+                          expected_blocks(channel_of(pcm, 2, 1), c.flags)};
+  const std::size_t per_chunk = c.interleave / 16;
+  const std::size_t pairs = c.flags.size() + 1;
+  Bytes body;
+  for (std::size_t chunk = 0; chunk < (pairs + per_chunk - 1) / per_chunk; ++chunk)
+    for (const Bytes& side : sides)
+      for (std::size_t k = chunk * per_chunk; k < (chunk + 1) * per_chunk; ++k)
+        body = concat({body, k < c.flags.size()    ? slice(side, 16 * k, 16)
+                             : k == c.flags.size() ? terminator()
+                                                   : Bytes(16, 0)});
+  EXPECT_EQ(read_bytes(dir.file("out.wuk")),
+            concat({wuk_header(16, 32000, 2, c.interleave, body.size()), body}));
 }
 
-TEST(WukWriter, StereoAdpcmLastChunkHoldsEndBlocksAndTerminatorPair) {
-  // 130 frames, interleave 0x40 (four pairs, 112 frames a chunk): the first
-  // chunk's pairs flagged 0x06, 0x02, 0x02, 0x02; the second holds the last
-  // 18 frames filled up (0x01), the terminator pair and zeros.
-  ScratchDir dir;
-  const Pcm pcm = tone(130, 2, 32000);
-  AudioSession session;
-  ASSERT_TRUE(detect(session, wav_in(dir, pcm, 32000, 2)));
-  ASSERT_TRUE(convert(session, dir.file("out.wuk"), F::WukAdpcm, 0, 0, 0x40));
-  const Bytes left = expected_blocks(channel_of(pcm, 2, 0), {0x06, 0x02, 0x02, 0x02, 0x01});
-  const Bytes right = expected_blocks(channel_of(pcm, 2, 1), {0x06, 0x02, 0x02, 0x02, 0x01});
-  const Bytes expected = concat({wuk_header(16, 32000, 2, 0x40, 256), slice(left, 0, 64),
-                                 slice(right, 0, 64), slice(left, 64, 16), terminator(),
-                                 Bytes(32, 0), slice(right, 64, 16), terminator(), Bytes(32, 0)});
-  EXPECT_EQ(read_bytes(dir.file("out.wuk")), expected);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, StereoAdpcmWriter,
+    testing::Values(
+        // One chunk of a left and a right block, then the terminator pair's.
+        StereoAdpcmCase{"TwentyEightFramesInterleave16", 28, 0x10, 1, {0x06}},
+        // Four pairs a chunk: the last 18 frames filled up (0x01), the
+        // terminator pair and zeros in the second chunk.
+        StereoAdpcmCase{"LastChunkPartlyFilled", 130, 0x40, 1, {0x06, 0x02, 0x02, 0x02, 0x01}},
+        StereoAdpcmCase{"WholeChunkThenTerminatorChunk", 112, 0x40, 1, {0x06, 0x02, 0x02, 0x02}},
+        StereoAdpcmCase{"PlainFlags", 30, 0x20, 0, {0x00, 0x01}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(WukWriter, StereoPcmUnitsOfLeftThenRightSamples) {
   // 300 frames, interleave 0x200: a unit of 256 left and 256 right samples,
   // then one whose last 212 frames are zeros.
   ScratchDir dir;
-  const Pcm pcm = tone(300, 2, 44100);
-  AudioSession session;
-  ASSERT_TRUE(detect(session, wav_in(dir, pcm, 44100, 2)));
-  ASSERT_TRUE(convert(session, dir.file("out.wuk"), F::WukPcm, 0, 0, 0x200));
+  const Pcm pcm = convert_tone(dir, 300, 2, 44100, "out.wuk", F::WukPcm, 0x200);
   Pcm left = channel_of(pcm, 2, 0);
   Pcm right = channel_of(pcm, 2, 1);
   left.resize(512, 0);
@@ -175,10 +197,7 @@ TEST(WukWriter, StereoPcmUnitsOfLeftThenRightSamples) {
 
 TEST(WavWriter, HeaderDataAndListChunkWithTheLocalDate) {
   ScratchDir dir;
-  const Pcm pcm = tone(100, 2, 48000);
-  AudioSession session;
-  ASSERT_TRUE(detect(session, wav_in(dir, pcm, 48000, 2)));
-  ASSERT_TRUE(convert(session, dir.file("out.wav"), F::WavPcm));
+  const Pcm pcm = convert_tone(dir, 100, 2, 48000, "out.wav", F::WavPcm);
   const Bytes wav = read_bytes(dir.file("out.wav"));
   Bytes header = wav_file(pcm, 48000, 2);
   header.resize(44);
