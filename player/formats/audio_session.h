@@ -42,7 +42,7 @@ struct OutputWriter {
 };
 
 struct AudioSession {
-  WavorySettings settings;
+  WavorySettings settings; // the program keeps its options here (detection and writers read them)
   FileParams input;
   FileParams output; // bytes written after the header are its data_length
   StreamTable streams;
