@@ -370,7 +370,9 @@ TEST(Convert, OddLengthsGiveTheSizesOfTheirLayouts) {
             std::string(type.name) + " of " + std::to_string(n) + " x " + std::to_string(channels);
         EXPECT_EQ(read_bytes(out).size(), output_size(type, n, channels)) << what;
         if (type.format == F::WavPcm) {
-          EXPECT_EQ(soxi_view(out), (PeerView{22050, channels, static_cast<long>(n)})) << what;
+          const PeerView expected{22050, channels, static_cast<long>(n)};
+          EXPECT_EQ(soxi_view(out), expected) << what;
+          EXPECT_EQ(ffprobe_view(out), expected) << what;
         }
       }
     }

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(Blocks, LomWriter,
                                          LomCase{"OneSample", 1, 1, {0x05}}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(LomWriter, FullScaleNegativeSampleAfterSilenceStaysNearFullScale) {
+  // A block of silence, then one ending in -32768: its peak of 30720 keeps
+  // shift 0, so it decodes near full scale, not at half.
+  Pcm pcm(56, 0);
+  pcm[55] = -32768;
+  ScratchDir dir;
+  AudioSession session;
+  ASSERT_TRUE(detect(session, wav_in(dir, pcm, 22050, 1)));
+  ASSERT_TRUE(convert(session, dir.file("spike.lom"), F::LomAdpcm));
+  ASSERT_TRUE(detect(session, dir.file("spike.lom")));
+  const Pcm got = pcm_of(read_stream(session).bytes);
+  ASSERT_EQ(got.size(), 56u);
+  EXPECT_EQ(got[55], -28671); // -7 x 4096, less the rounding toward zero
+}
+
 TEST(LomWriter, NameIsTheTitleWithoutItsExtensionAtMostSixteen) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {"voice.take1.lom", "voice.take1"},
