@@ -486,6 +486,24 @@ TEST(Convert, FullDeviceFailsTheConversion) {
   }
 }
 
+TEST(Convert, LayoutsNoReaderOrWriterCanTakeAreRefusedBeforeAnythingIsOpened) {
+  // Interleaves above 0x100000 bytes (typed in by a user) would ask for
+  // chunk buffers of any size.
+  ScratchDir dir;
+  AudioSession session;
+  ASSERT_TRUE(detect(session, wav_in(dir, tone(100, 2, 8000), 8000, 2)));
+  EXPECT_FALSE(convert(session, dir.file("out.wuk"), F::WukAdpcm, 0, 0, 0x100010));
+  EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{"Invalid WUK format."});
+  EXPECT_FALSE(file_exists(dir.file("out.wuk")));
+  write_bytes(dir.file("in.raw"), Bytes(20000, 0));
+  ASSERT_TRUE(detect(session, dir.file("in.raw")));
+  session.input.format = F::RawAdpcm;
+  session.input.interleave = 0x7FFFFFF0;
+  EXPECT_FALSE(convert(session, dir.file("out.wav"), F::WavPcm, 0, 0, 0));
+  EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{"Invalid RAW format."});
+  EXPECT_FALSE(file_exists(dir.file("out.wav")));
+}
+
 TEST(Convert, InputThatCannotBeOpenedWritesNothing) {
   ScratchDir dir;
   AudioSession session;
