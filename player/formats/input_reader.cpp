@@ -151,8 +151,10 @@ std::size_t read_chunked(AudioSession& session, std::uint8_t* destination, std::
   std::size_t done = 0;
   for (;;) {
     const std::size_t take = std::min(n - done, reader.pcm_bytes - reader.delivered);
-    std::memcpy(destination + done,
-                reinterpret_cast<const std::uint8_t*>(reader.pcm.data()) + reader.delivered, take);
+    if (take > 0)
+      std::memcpy(destination + done,
+                  reinterpret_cast<const std::uint8_t*>(reader.pcm.data()) + reader.delivered,
+                  take);
     reader.delivered += take;
     done += take;
     if (done == n || reader.source_exhausted)

@@ -34,13 +34,15 @@ inline bool detect(AudioSession& session, const std::string& path) {
 
 inline Pcm pcm_of(const Bytes& bytes) {
   Pcm pcm(bytes.size() / 2);
-  std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+  if (!pcm.empty())
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
   return pcm;
 }
 
 inline Bytes bytes_of(const Pcm& pcm) {
   Bytes bytes(pcm.size() * 2);
-  std::memcpy(bytes.data(), pcm.data(), bytes.size());
+  if (!bytes.empty())
+    std::memcpy(bytes.data(), pcm.data(), bytes.size());
   return bytes;
 }
 
