@@ -14,8 +14,7 @@ void read_to_end(AudioSession& session, std::size_t piece) {
   if (!input_open(session))
     return;
   // ADPCM decodes to 3.5 times its size; the last chunk may be zero-filled.
-  const std::uint64_t bound =
-      (4 * session.input.data_length + 8 * 0x100000) / piece + 4;
+  const std::uint64_t bound = (4 * session.input.data_length + 8 * 0x100000) / piece + 4;
   std::vector<std::uint8_t> buffer(piece);
   std::uint64_t calls = 0;
   while (!input_at_end(session) && !input_failed(session)) {
@@ -38,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       select_stream(session, i);
     read_to_end(session, piece);
   }
-  const bool raw = session.input.format == FormatKind::RawPcm ||
-                   session.input.format == FormatKind::RawAdpcm;
+  const bool raw =
+      session.input.format == FormatKind::RawPcm || session.input.format == FormatKind::RawAdpcm;
   if (!raw || size < 4)
     return 0;
   // The layout a user could set: format, channels, interleave, offset.
