@@ -215,6 +215,7 @@ TEST(ReadStream, FilesCutShortEndPromptly) {
       {"adpcm.raw", raw_adpcm},
       {"pcm.raw", bytes_of(stereo)},
   };
+  std::size_t cuts_read = 0;
   for (const auto& [name, whole] : inputs) {
     AudioSession full;
     ASSERT_TRUE(detect(full, write_file(dir, "whole_" + name, whole))) << name;
@@ -233,6 +234,7 @@ TEST(ReadStream, FilesCutShortEndPromptly) {
         if (!session.streams.entries.empty() && !select_stream(session, s))
           continue; // the cut came before this stream
         const StreamRead r = read_stream(session, 4410);
+        ++cuts_read;
         const std::string where =
             name + " stream " + std::to_string(s) + " cut at " + std::to_string(cut);
         ASSERT_TRUE(r.ended) << where;
@@ -251,6 +253,7 @@ TEST(ReadStream, FilesCutShortEndPromptly) {
       }
     }
   }
+  EXPECT_GE(cuts_read, 40u); // of 50: nearly every cut keeps its format and stream (45 now)
 }
 
 TEST(ReadStream, RawGuessFindsAdpcmAfterAHeaderAndItsInterleave) {
