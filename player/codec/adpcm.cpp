@@ -148,13 +148,16 @@ FilterChoice choose_filter(const double* h) {
   return choice;
 }
 
-// The largest shift (at most 12) that keeps the peak within the codes.
+// The largest shift (at most 12) that keeps the peak within the codes: the
+// first mask that the peak, rounded up by an eighth of the mask, reaches.
+// (Testing the mask's bit instead would miss a peak of 30,720, whose rounded
+// value carries into the next bit, and halve a full-scale negative block.)
 int choose_shift(double peak) {
   const int m = truncate_to_int32(peak);
   int mask = 0x4000;
   int shift = 0;
   while (shift < 12) {
-    if ((mask & (m + mask / 8)) != 0)
+    if (m + mask / 8 >= mask)
       break;
     ++shift;
     mask /= 2;

@@ -154,15 +154,35 @@ INSTANTIATE_TEST_SUITE_P(
                                0x01,
                                {0x25, 0x01, 0x34}},
                     // -32768 clips to -30720; every filter peaks there on the first sample,
-                    // so filter 0 stays (ties keep the lower number), shift 1, and each
-                    // quantized value falls below -32768 and saturates to code 8.
-                    EncodeCase{"NegativeFullScaleSaturatesToCodeEight",
+                    // so filter 0 stays (ties keep the lower number). A peak of 30720 rounds
+                    // up to 32768, past 0x4000, so the shift is 0 (not 1, which would halve
+                    // the block): -30720 + 2048 rounds down to -28672, code 9 (-7), each time.
+                    EncodeCase{"NegativeFullScaleKeepsShiftZero",
                                filled(-32768),
                                {},
                                0x00,
-                               {0x01, 0x00, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
-                                0x88, 0x88, 0x88, 0x88, 0x88}}),
+                               {0x00, 0x00, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99,
+                                0x99, 0x99, 0x99, 0x99, 0x99}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdpcmEncode, FullScaleNegativeSampleAfterSilenceDecodesNearFullScale) {
+  // After a silent block, one sample of -32768: every filter's peak is 30720
+  // (the clipped sample), so filter 0 with shift 0 codes it as -7 x 4096.
+  Samples silence = filled(0);
+  Samples spike = filled(0);
+  spike[27] = -32768;
+  AdpcmEncoderState enc{};
+  AdpcmDecoderState dec{};
+  Block block{};
+  Samples out{};
+  adpcm_encode_block(silence.data(), 1, &enc, 0, block.data());
+  adpcm_decode_block(block.data(), &dec, out.data(), 1);
+  adpcm_encode_block(spike.data(), 1, &enc, 0, block.data());
+  EXPECT_EQ(block[0], 0x00); // filter 0, shift 0
+  EXPECT_EQ(block[15] >> 4, 0x9);
+  adpcm_decode_block(block.data(), &dec, out.data(), 1);
+  EXPECT_EQ(out[27], -28671); // -28672 + 0.5, truncated toward zero
+}
 
 TEST(AdpcmEncode, StateCarriesClippedLastTwoSamples) {
   AdpcmEncoderState state{};
@@ -221,7 +241,7 @@ void literal_encode_block(const std::int16_t* x, AdpcmEncoderState* st, std::uin
   st->a1 = clip(x[27]);
   st->a2 = clip(x[26]);
   int m = static_cast<int>(best), mask = 0x4000, shift = 0;
-  while (shift < 12 && (mask & (m + mask / 8)) == 0) {
+  while (shift < 12 && m + mask / 8 < mask) {
     ++shift;
     mask /= 2;
   }
