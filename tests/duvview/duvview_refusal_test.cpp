@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,17 @@ void write_lying_header(const ScratchDir& dir) {
   write_bytes(dir.file("lie.duv"), duv);
 }
 
-const std::regex kFrameNotFilled("frame 0, byte [0-9]+: the frame ends before the picture is "
-                                 "filled\nfile name: lie\\.duv\ninvalid DUV streaming file\n");
+// The message with the digits of its byte position replaced by N.
+std::string without_byte_position(const std::string& err) {
+  const std::size_t digits = err.find("byte ") + 5;
+  const std::size_t end = err.find(':', digits);
+  if (end == std::string::npos)
+    return err;
+  std::string out(err, 0, digits);
+  out += 'N';
+  out.append(err, end);
+  return out;
+}
 
 class DuvviewRefusal : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -43,7 +51,9 @@ TEST_P(DuvviewRefusal, LyingHeaderIsRefusedAtOnceWithoutOutput) {
   const std::string output = args.back();
   GuardedRun run = run_guarded(DUVVIEW_BIN, args, dir.path());
   EXPECT_EQ(run.result.status, 1);
-  EXPECT_TRUE(std::regex_match(run.result.err, kFrameNotFilled)) << run.result.err;
+  EXPECT_EQ(without_byte_position(run.result.err),
+            "frame 0, byte N: the frame ends before the picture is filled\n"
+            "file name: lie.duv\ninvalid DUV streaming file\n");
   EXPECT_FALSE(file_exists(dir.file(output)));
   EXPECT_LT(run.seconds, kRefusalSeconds);
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer's own memory would count

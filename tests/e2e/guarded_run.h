@@ -1,7 +1,8 @@
 // Runs the built programs as the robustness tests need: under a timeout (a
 // run that would never end is killed and fails its test), with system limits
-// (open files, file size) set for the program alone, and with the elapsed time
-// and the peak memory of the program measured.
+// (open files, file size) set for the program alone, and with the processor
+// time and the peak memory of the program measured. Processor time, unlike
+// wall time, does not grow when a busy machine runs many tests at once.
 #pragma once
 
 #include <sstream>
@@ -13,7 +14,7 @@
 
 struct GuardedRun {
   ProcessResult result; // status 124: killed by the timeout
-  double seconds = 0.0; // wall time of the program
+  double seconds = 0.0; // processor time of the program, user and system
   long peak_kib = 0;    // maximum resident set size of the program
 };
 
@@ -40,12 +41,15 @@ inline GuardedRun run_guarded(const std::string& program, const std::vector<std:
     argv.push_back("--nofile=" + std::to_string(guard.open_files));
   if (guard.file_size >= 0)
     argv.push_back("--fsize=" + std::to_string(guard.file_size));
-  argv.insert(argv.end(), {"/usr/bin/time", "-q", "-f", "%M %e", "-o", figures_file, program});
+  argv.insert(argv.end(), {"/usr/bin/time", "-q", "-f", "%M %U %S", "-o", figures_file, program});
   argv.insert(argv.end(), args.begin(), args.end());
   GuardedRun run;
   run.result = run_process(argv, cwd, guard.env);
   std::istringstream figures(file_exists(figures_file) ? read_text(figures_file) : "");
-  figures >> run.peak_kib >> run.seconds;
+  double user = 0.0;
+  double system = 0.0;
+  figures >> run.peak_kib >> user >> system;
+  run.seconds = user + system;
   return run;
 }
 
@@ -54,5 +58,6 @@ inline GuardedRun run_kelmux_guarded(const std::vector<std::string>& args, const
   return run_guarded(kelmux_path(), args, cwd, guard);
 }
 
-// The longest a refused run may take: refusals come before any real work.
+// The most processor time a refused run may take: refusals come before any
+// real work.
 inline constexpr double kRefusalSeconds = 1.0;

@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -257,17 +257,15 @@ TEST(MuxManyStreams, RunningOutOfFileDescriptorsSaysSo) {
   write_data_streams(dir, 100);
   GuardedRun run = run_kelmux_guarded({"m", "m.txt"}, dir.path(), {.open_files = 32});
   EXPECT_EQ(run.result.status, 255);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(run.result.err, m,
-                               std::regex("file name: d([0-9]+)\\.dat\n"
-                                          "operation failed\n"
-                                          "too many open files\n"
-                                          "m\\.txt \\(([0-9]+)\\) : invalid stream input file\n")))
+  // The stream whose input could not be opened, named on the line of its
+  // input (stream n's block starts on line 2 + 4n).
+  int stream = -1;
+  ASSERT_EQ(std::sscanf(run.result.err.c_str(), "file name: d%d.dat", &stream), 1)
       << run.result.err;
-  // The file named is there; the message is on the line of its input.
-  const int stream = std::stoi(m[1]);
-  EXPECT_TRUE(file_exists(dir.file(data_name(m[1].str()))));
-  EXPECT_EQ(std::stoi(m[2]), 3 + 4 * stream);
+  EXPECT_EQ(run.result.err, "file name: " + data_name(std::to_string(stream)) +
+                                "\noperation failed\ntoo many open files\nm.txt (" +
+                                std::to_string(3 + 4 * stream) + ") : invalid stream input file\n");
+  EXPECT_TRUE(file_exists(dir.file(data_name(std::to_string(stream)))));
   EXPECT_FALSE(file_exists(dir.file("m.zms")));
   EXPECT_LT(run.seconds, kRefusalSeconds);
 }

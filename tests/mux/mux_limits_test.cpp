@@ -22,13 +22,7 @@ EngineResult no_read(void*, MuxStreamState*, PesHeader*, std::uint8_t*, std::uin
 }
 
 MuxCoreConfig packs_of(std::uint32_t max_pack, std::uint32_t rate = 100000) {
-  MuxCoreConfig c{};
-  c.size = kMuxCoreConfigSize;
-  c.read = no_read;
-  c.min_pack_size = max_pack;
-  c.max_pack_size = max_pack;
-  c.rate = rate;
-  return c;
+  return {kMuxCoreConfigSize, nullptr, no_read, nullptr, max_pack, max_pack, rate};
 }
 
 // A data stream (no buffer size) or, with a buffer size, one the system
