@@ -245,9 +245,16 @@ TEST(MuxManyStreams, TenThousandDataStreamsStayInSmallMemory) {
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer's own memory would count
   EXPECT_LT(run.peak_kib, 64 * 1024);
 #endif
-  const PsWalk walk = walk_program_stream(read_bytes(dir.file("m.zms")));
-  for (int i : {0, 1, 4999, kStreams - 1})
-    EXPECT_EQ(walk.stream(0xBD, 0xFF900000u + static_cast<std::uint32_t>(i)),
+  // A few of the streams, taken back out, are their inputs.
+  const int kept[] = {0, 1, 4999, kStreams - 1};
+  std::vector<std::string> args{"d"};
+  for (int i : kept)
+    args.push_back("-data:" + std::to_string(i));
+  args.push_back("m.zms");
+  ProcessResult demux = run_kelmux(args, dir.path());
+  ASSERT_EQ(demux.status, 0) << demux.err;
+  for (int i : kept)
+    EXPECT_EQ(read_bytes(dir.file("m_data_" + std::to_string(i) + ".dat")),
               Bytes(100, static_cast<std::uint8_t>(i)))
         << "stream " << i;
 }
