@@ -89,7 +89,7 @@ EngineResult command_output_path(const ConsoleSettings& settings, const char* ex
   }
   EngineResult r = make_output_path(path, name);
   if (r < 0)
-    path = name; // so the error names the file that could not be placed
+    path = join_output_path(name); // so the error names the path refused
   return r;
 }
 
@@ -143,7 +143,7 @@ int kelmux_main(int argc, char** argv) {
   console_set_verbosity(settings.verbosity);
   EngineResult r = set_output_directory(settings.output_directory);
   if (r < 0) {
-    report_result(r);
+    report_file_result(settings.output_directory.c_str(), r);
     return kExitFailure;
   }
   return run_command(settings);

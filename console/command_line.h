@@ -43,7 +43,7 @@ bool read_option_number(const std::string& option, std::uint32_t* value);
 // The output path of convert, encode and mux: the second target when given,
 // else the input's base name followed by extension (".duv", ".ads", ".zms"),
 // in the output folder. ERR_INVALID_PARAMETER when the path is too long; path
-// is then the name alone.
+// then names the path refused.
 EngineResult command_output_path(const ConsoleSettings& settings, const char* extension,
                                  std::string& path);
 

@@ -1,5 +1,6 @@
 // kelmux info: decides the kind of one file (its first bytes, else its
 // extension, else an option) and prints the kind's report after the file name.
+// The file is opened once for both, so a pipe or FIFO serves as well.
 #include <cstdio>
 #include <string>
 
@@ -39,28 +40,31 @@ using AudioSourcePtr = RecordPtr<AudioSource, audio_source_close>;
 using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
 using PcmHeaderReader = EngineResult (*)(AudioSource*, PcmFormatRecord*);
 
+// Each kind's work takes over the input, open at its start, and closes it.
+
 // The kinds whose report needs only their header: read it, report, release.
-template <class Info, EngineResult (*read_header)(const char*, Info**), void (*release)(Info*),
+template <class Info, EngineResult (*read_header)(EngineFile*, Info**), void (*release)(Info*),
           void (*report)(const Info&, char*, std::size_t)>
-EngineResult header_info(const std::string& path, NameLine&, char* text) {
+EngineResult header_info(EngineFile* file, NameLine&, char* text) {
   Info* info = nullptr;
-  EngineResult result = read_header(path.c_str(), &info);
+  EngineResult result = read_header(file, &info);
   RecordPtr<Info, release> owned(info);
   if (result >= 0)
     report(*info, text, kReportLimit);
   return result;
 }
 
-EngineResult video_info(const std::string& path, NameLine& name, char* text) {
+EngineResult video_info(EngineFile* file, NameLine& name, char* text) {
   name.write();
   VideoCheckReport report{};
-  EngineResult result = mpeg_video_check(path.c_str(), nullptr, &report);
+  EngineResult result = mpeg_video_check_file(file, nullptr, &report);
   if (result >= 0)
     mpeg_video_report(report, text, kReportLimit);
   return result;
 }
 
-EngineResult zms_info(const std::string& path, NameLine& name, char* text) {
+EngineResult zms_info(EngineFile* file, NameLine& name, char* text) {
+  EngineFilePtr input(file);
   DemuxJob* made = nullptr;
   EngineResult result = demux_job_create(&made);
   DemuxJobPtr job(made);
@@ -69,15 +73,15 @@ EngineResult zms_info(const std::string& path, NameLine& name, char* text) {
   name.write();
   job->info_only = 1;
   job->select_all = 1;
-  result = demux_run(job.get(), path.c_str());
+  result = demux_run_file(job.get(), input.release());
   if (result >= 0)
     demux_report(job.get(), text, kReportBufferSize);
   return result;
 }
 
-EngineResult pcm_info(const std::string& path, PcmHeaderReader read_header, char* text) {
+EngineResult pcm_info(EngineFile* file, PcmHeaderReader read_header, char* text) {
   AudioSource* opened = nullptr;
-  EngineResult result = audio_source_open(path.c_str(), &opened);
+  EngineResult result = audio_source_attach(file, &opened);
   AudioSourcePtr source(opened);
   if (result < 0)
     return result;
@@ -88,21 +92,21 @@ EngineResult pcm_info(const std::string& path, PcmHeaderReader read_header, char
   return result;
 }
 
-EngineResult wave_info(const std::string& path, NameLine&, char* text) {
-  return pcm_info(path, wave_read_header, text);
+EngineResult wave_info(EngineFile* file, NameLine&, char* text) {
+  return pcm_info(file, wave_read_header, text);
 }
 
-EngineResult aiff_info(const std::string& path, NameLine&, char* text) {
-  return pcm_info(path, aiff_read_header, text);
+EngineResult aiff_info(EngineFile* file, NameLine&, char* text) {
+  return pcm_info(file, aiff_read_header, text);
 }
 
-using InfoWork = EngineResult (*)(const std::string&, NameLine&, char*);
+using InfoWork = EngineResult (*)(EngineFile*, NameLine&, char*);
 
 // The work of each kind, indexed by FileKind.
 const InfoWork kInfoWork[] = {
     nullptr,
-    header_info<AdsFileInfo, ads_read_header, ads_file_info_release, ads_info_report>,
-    header_info<DuvFileInfo, duv_read_header, duv_info_release, duv_info_report>,
+    header_info<AdsFileInfo, ads_read_header_file, ads_file_info_release, ads_info_report>,
+    header_info<DuvFileInfo, duv_read_header_file, duv_info_release, duv_info_report>,
     zms_info,
     wave_info,
     aiff_info,
@@ -125,8 +129,12 @@ int info_command(const ConsoleSettings& settings) {
     return kExitFailure;
   }
   const std::string& input = settings.targets[0];
+  EngineFile* opened = nullptr;
+  EngineResult result = open_read(input.c_str(), &opened);
+  EngineFilePtr file(opened);
   FileKind kind = FILE_KIND_UNKNOWN;
-  EngineResult result = detect_file_kind(input.c_str(), &kind);
+  if (result == 0)
+    result = detect_open_file_kind(file.get(), &kind);
   if (result < 0) {
     report_result(result);
     return kExitFailure;
@@ -141,7 +149,7 @@ int info_command(const ConsoleSettings& settings) {
   print_message(file_kind_caption(kind));
   NameLine name(input);
   char text[kReportBufferSize] = {};
-  result = kInfoWork[kind](input, name, text);
+  result = kInfoWork[kind](file.release(), name, text);
   if (result < 0) {
     report_file_result(input.c_str(), result);
     return kExitFailure;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/failure_note.h"
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 #include "engine/ps_syntax.h"
@@ -70,12 +71,20 @@ std::string output_name(const std::string& base, std::uint32_t stream_id,
                          : std::string();
 }
 
+std::uint64_t stream_key(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+  return std::uint64_t{stream_id} << 32 | sub_stream_id;
+}
+
 DemuxStream* find_stream(const DemuxJob* job, std::uint32_t stream_id,
                          std::uint32_t sub_stream_id) {
-  for (const DemuxStreamPtr& stream : job->streams)
-    if (stream->stream_id == stream_id && stream->sub_stream_id == sub_stream_id)
-      return stream.get();
-  return nullptr;
+  auto found = job->stream_index.find(stream_key(stream_id, sub_stream_id));
+  return found != job->stream_index.end() ? found->second : nullptr;
+}
+
+// A failure of an output file, reported on that file.
+EngineResult output_failed(const std::string& path, EngineResult code) {
+  note_failed_file(path, code);
+  return code;
 }
 
 // The listed stream of a packet, listing it when selected; null when the
@@ -104,13 +113,14 @@ EngineResult open_output(const DemuxJob* job, DemuxStream* stream) {
       return 0;
     }
     std::string name = output_name(job->name, stream->stream_id, stream->sub_stream_id);
-    return name.empty() ? 0 : make_output_path(path, name);
+    EngineResult made = name.empty() ? 0 : make_output_path(path, name);
+    return made < 0 ? output_failed(join_output_path(name), made) : made;
   });
   if (result < 0 || path.empty())
     return result;
   EngineFile* file = nullptr;
   if ((result = open_write(path.c_str(), job->overwrite, &file)) < 0)
-    return result;
+    return output_failed(path, result);
   stream->file.reset(file);
   stream->file_name = std::move(path);
   if (is_verbose()) {
@@ -127,9 +137,15 @@ EngineResult open_output(const DemuxJob* job, DemuxStream* stream) {
 // page-aligned copies into the system's cache).
 constexpr std::size_t kWriteSize = 256 * 1024;
 
+// Writes bytes to the stream's file.
+EngineResult write_output(DemuxStream* stream, const std::uint8_t* bytes, std::size_t count) {
+  EngineResult result = file_write_all(stream->file.get(), bytes, count);
+  return result < 0 ? output_failed(stream->file_name, result) : result;
+}
+
 // Writes the first count pending bytes and moves the rest to the front.
 EngineResult write_pending(DemuxStream* stream, std::size_t count) {
-  EngineResult result = file_write_all(stream->file.get(), stream->pending.data(), count);
+  EngineResult result = write_output(stream, stream->pending.data(), count);
   stream->pending_size -= count;
   std::memmove(stream->pending.data(), stream->pending.data() + count, stream->pending_size);
   return result;
@@ -143,22 +159,16 @@ EngineResult flush_stream(DemuxStream* stream) {
 // however many streams a file holds; the others write each payload at once.
 constexpr std::size_t kCollectingStreams = 16;
 
-bool may_collect(const DemuxJob* job) {
-  std::size_t collecting = 0;
-  for (const DemuxStreamPtr& stream : job->streams)
-    collecting += stream->pending.size() != 0;
-  return collecting < kCollectingStreams;
-}
-
 // A payload (at most 65535 bytes) joins the pending bytes; a whole block
 // is written as soon as there is one.
-EngineResult write_payload(const DemuxJob* job, DemuxStream* stream, const std::uint8_t* payload,
+EngineResult write_payload(DemuxJob* job, DemuxStream* stream, const std::uint8_t* payload,
                            std::uint32_t length) {
   if (stream->pending.size() == 0) {
-    if (!may_collect(job))
-      return file_write_all(stream->file.get(), payload, length);
+    if (job->collecting == kCollectingStreams)
+      return write_output(stream, payload, length);
     if (EngineResult result = stream->pending.allocate(2 * kWriteSize); result < 0)
       return result;
+    ++job->collecting;
   }
   std::memcpy(stream->pending.data() + stream->pending_size, payload, length);
   stream->pending_size += length;
@@ -233,18 +243,31 @@ EngineResult demux_job_create(DemuxJob** job) { return record_create(job); }
 void demux_job_destroy(DemuxJob* job) { record_free(job); }
 
 EngineResult demux_add_stream(DemuxJob* job, DemuxStream* stream) {
-  if (find_stream(job, stream->stream_id, stream->sub_stream_id) != nullptr)
-    return 0;
   return guard_allocation([&] {
-    job->streams.emplace_back(stream);
+    auto [entry, added] =
+        job->stream_index.try_emplace(stream_key(stream->stream_id, stream->sub_stream_id), stream);
+    if (!added)
+      return 0;
+    try {
+      job->streams.emplace_back(stream);
+    } catch (...) {
+      job->stream_index.erase(entry);
+      throw;
+    }
     return 1;
   });
 }
 
 EngineResult demux_run(DemuxJob* job, const char* path) {
-  ZmsReaderConfig config{sizeof(ZmsReaderConfig), job, on_pes, on_pack};
+  EngineFile* file = nullptr;
+  EngineResult result = open_read(path, &file);
+  return result < 0 ? result : demux_run_file(job, file);
+}
+
+EngineResult demux_run_file(DemuxJob* job, EngineFile* file) {
+  const ZmsReaderConfig config{sizeof(ZmsReaderConfig), job, on_pes, on_pack};
   ZmsReader* reader = nullptr;
-  EngineResult result = zms_reader_open(&config, path, &reader);
+  EngineResult result = zms_reader_open_file(&config, file, &reader);
   if (result < 0)
     return result;
   result = zms_reader_run(reader);

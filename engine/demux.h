@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine_file.h"
@@ -52,6 +53,9 @@ struct DemuxJob {
   // Base name of the output files; in single-video mode the whole output path.
   std::string name;
   std::vector<DemuxStreamPtr> streams; // selected beforehand or met, in order
+  // The listed streams by stream id (high half) and sub-stream id (low half).
+  std::unordered_map<std::uint64_t, DemuxStream*> stream_index;
+  std::size_t collecting; // streams that hold a buffer of pending payload
 };
 
 // Allocates a zero-filled job: 0 or ERR_OUT_OF_MEMORY (*job null).
@@ -69,8 +73,12 @@ EngineResult demux_add_stream(DemuxJob* job, DemuxStream* stream);
 // opened (with make_output_path, except in single-video mode) at the first
 // packet of their stream. Payloads are written in large pieces; when the run
 // returns, every byte has reached its file, also when the run failed (files
-// written so far stay).
+// written so far stay). A failure of an output file is noted on that file
+// (failure_note.h), so it is reported there rather than on the input.
 EngineResult demux_run(DemuxJob* job, const char* path);
+// The same over a file already open at its start, which the run takes over
+// and closes; a pipe will do.
+EngineResult demux_run_file(DemuxJob* job, EngineFile* file);
 
 // Appends the report of the run to the zero-terminated text, never beyond
 // capacity bytes (terminator included).

@@ -5,12 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/result.h"
 
 // An owned handle of one open file; made by open_read/open_write, freed by file_close.
 struct EngineFile {
   int fd;
+  // The name a failure of this file is reported on when it is not the
+  // caller's (a temporary file's folder); empty for none.
+  std::string blame;
+  // Bytes of a file that cannot seek read again before the descriptor (file_peek_start).
+  std::vector<std::uint8_t> replay;
+  std::size_t replay_next;
 };
 
 enum class SeekOrigin { start, current, end };
@@ -33,7 +41,8 @@ EngineResult file_tell(EngineFile* file, std::int64_t* position);
 // Closes the descriptor and frees the handle in every case; null is allowed.
 EngineResult file_close(EngineFile* file);
 
-// The result code for a system error number (errno).
+// The result code for a system error number (errno). Running out of file
+// descriptors and seeking in a pipe also note their cause for the report.
 EngineResult map_system_error(int error);
 
 // Owning pointer for records that must close their file whatever happens.
@@ -48,3 +57,14 @@ EngineResult file_read_full(EngineFile* file, void* buffer, std::size_t size, st
 EngineResult file_write_all(EngineFile* file, const void* buffer, std::size_t size);
 // The length of the file; the position is left where it was.
 EngineResult file_length(EngineFile* file, std::int64_t* length);
+// True for a regular file, whose length file_length knows before reading;
+// false for pipes, FIFOs and devices (their length is 0 there).
+bool file_length_known(EngineFile* file);
+// 0 when the file can seek; else ERR_OPERATION_FAILED (a pipe or FIFO, with
+// that cause noted) or the mapped error.
+EngineResult file_require_seekable(EngineFile* file);
+// Reads up to size bytes from the start of a file just opened and leaves the
+// file as if they had not been read: a file that can seek goes back to its
+// start; one that cannot (a pipe, a FIFO) gives the same bytes again to its
+// next reads. count says how many bytes came.
+EngineResult file_peek_start(EngineFile* file, void* buffer, std::size_t size, std::size_t* count);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/failure_note.h"
+
 namespace {
 
 std::string& pending() {
@@ -28,20 +30,29 @@ std::string error_text_take() {
 void error_text_clear() { pending().clear(); }
 
 void report_result(EngineResult code) {
+  const char* cause = noted_failure_cause(code);
+  forget_failure_notes();
   if (code >= 0) {
     error_text_clear();
     return;
   }
-  show_error(result_message(code));
+  if (cause == nullptr) {
+    show_error(result_message(code));
+    return;
+  }
+  error_text_append_line(result_message(code));
+  show_error(cause);
 }
 
 void report_file_result(const char* file_name, EngineResult code) {
   if (code >= 0) {
-    error_text_clear();
+    report_result(code);
     return;
   }
+  // The engine may have noted the file the failure really concerns.
+  const std::string* noted = noted_failed_file(code);
   char line[256]; // the file-name line is formatted in 256 bytes
-  std::snprintf(line, sizeof line, "file name: %s", file_name);
+  std::snprintf(line, sizeof line, "file name: %s", noted != nullptr ? noted->c_str() : file_name);
   error_text_append_line(line);
   report_result(code);
 }

@@ -16,10 +16,13 @@ std::string error_text_take();
 // Empties the pending text.
 void error_text_clear();
 
-// code >= 0: empties the pending text; negative: show_error with its message.
+// code >= 0: empties the pending text; negative: show_error with its message,
+// preceded by that message when a cause was noted for the code (the cause is
+// then the last line). Forgets the failure notes in every case.
 void report_result(EngineResult code);
 // code >= 0: empties the pending text; negative: appends "file name: <name>"
 // and then reports the code, so the name and the message stand on two lines.
+// A file noted for the code (failure_note.h) is named instead of file_name.
 void report_file_result(const char* file_name, EngineResult code);
 
 // Appends text as a line, presents the whole pending text and empties it.

@@ -12,9 +12,8 @@ namespace {
 
 // Preset offsets of the picture index records before they are read.
 constexpr std::uint32_t kNoCurrentPicture = 0;
-constexpr std::uint32_t kNoSecondPicture = 65536;
 constexpr std::uint32_t kIndexExhausted = 0xFFFFFFFF;
-// Input bytes read at a time.
+// Input bytes read at a time, at most.
 constexpr std::size_t kReadAheadSize = 262144;
 
 enum class InputKind { none, video, file, ads };
@@ -43,9 +42,12 @@ void input_destroy(MuxInput* input) {
   record_free(input);
 }
 
-// Opens a file to be carried as it is; size = its length.
+// Opens a file to be carried as it is; size = its length, so a file that
+// cannot tell it (a pipe) is refused.
 EngineResult open_plain(MuxInput* input) {
   EngineResult r = open_read(input->path.c_str(), &input->file);
+  if (r == 0)
+    r = file_require_seekable(input->file);
   std::int64_t length = 0;
   if (r == 0)
     r = file_length(input->file, &length);
@@ -73,7 +75,8 @@ bool next_picture(PictureIndexReader& index, PictureIndexRecord* record) {
 
 // Reads the whole picture index and removes its file, so that no temporary
 // file outlives the check and removing it never waits for the output written
-// later; then takes its first two records.
+// later; then takes its first two records. With a single picture the next one
+// would start at the end of the video.
 EngineResult read_index(MuxInput* input) {
   PictureIndexReader& index = input->index;
   EngineFile* raw = nullptr;
@@ -87,7 +90,7 @@ EngineResult read_index(MuxInput* input) {
   file.reset();
   temp_file_remove(input->index_path);
   index.current.offset = kNoCurrentPicture;
-  index.next.offset = kNoSecondPicture;
+  index.next.offset = input->size;
   index.position = 0;
   if (next_picture(index, &index.current))
     next_picture(index, &index.next);
@@ -95,22 +98,33 @@ EngineResult read_index(MuxInput* input) {
   return 0;
 }
 
-// Checks the video (writing its picture index to a fresh temporary file),
-// then opens the video and the index.
+// The rate a checked video is carried at: the one its sequence header gives,
+// or its average when the header gives none.
+std::uint32_t video_rate(const VideoCheckReport& report) {
+  return mpeg_video_bit_rate_unknown(report) ? mpeg_video_average_bit_rate(report)
+                                             : report.bit_rate;
+}
+
+// Opens the video, checks it (writing its picture index to a fresh temporary
+// file) and reads the index.
 EngineResult open_video(MuxInput* input) {
+  if (EngineResult r = open_plain(input); r < 0)
+    return r;
   if (EngineResult r = temp_file_create(input->index_path, nullptr); r < 0)
     return r;
   VideoCheckReport report{};
   EngineResult r = mpeg_video_check(input->path.c_str(), input->index_path.c_str(), &report);
+  // Without pictures there is nothing to carry and no time to start from.
+  if (r >= 0 && report.frames == 0)
+    r = ERR_INVALID_VIDEO_STREAM;
   if (r < 0) {
     temp_file_remove(input->index_path);
     return r;
   }
-  input->rate = report.bit_rate;
+  input->rate = video_rate(report);
   input->buffer_size = report.vbv_buffer_size + kMuxVideoBufferMargin;
   input->start_time = report.first_presentation_time;
-  r = open_plain(input);
-  return r < 0 ? r : guard_allocation([&] { return read_index(input); });
+  return guard_allocation([&] { return read_index(input); });
 }
 
 // Finds the picture whose start code lies first in the packet of count bytes
@@ -140,15 +154,29 @@ void stamp_video_packet(PictureIndexReader& index, MuxStreamState* stream, std::
   index.position += count;
 }
 
-// Copies up to size bytes of the input file, reading ahead in large pieces;
+// How many bytes an input reads ahead: its share of the job's budget, and
+// no more than it has left.
+std::size_t read_ahead_size(const MuxJob* job, const MuxInput* input) {
+  const std::size_t share = std::min(kReadAheadSize, kMuxReadAheadBudget / job->inputs.size());
+  return std::min<std::size_t>(share, input->size - std::min(input->size, input->consumed));
+}
+
+// Copies up to size bytes of the input file, reading ahead in pieces of
+// ahead_size bytes (straight into out when those would be no larger);
 // *count falls short only at the end of the file.
 EngineResult read_buffered(MuxInput* input, EngineFile* file, std::uint8_t* out, std::size_t size,
-                           std::size_t* count) {
+                           std::size_t ahead_size, std::size_t* count) {
   *count = 0;
   std::vector<std::uint8_t>& ahead = input->read_ahead;
   while (*count < size) {
     if (input->read_position == ahead.size()) {
-      ahead.resize(kReadAheadSize);
+      if (ahead_size <= size - *count) {
+        std::size_t got = 0;
+        EngineResult r = file_read_full(file, out + *count, size - *count, &got);
+        *count += got;
+        return r;
+      }
+      ahead.resize(ahead_size);
       std::size_t got = 0;
       EngineResult r = file_read_full(file, ahead.data(), ahead.size(), &got);
       ahead.resize(r < 0 ? 0 : got);
@@ -166,11 +194,13 @@ EngineResult read_buffered(MuxInput* input, EngineFile* file, std::uint8_t* out,
   return 0;
 }
 
+std::uint64_t input_key(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
+  return std::uint64_t{stream_id} << 32 | sub_stream_id;
+}
+
 MuxInput* find_input(const MuxJob* job, std::uint32_t stream_id, std::uint32_t sub_stream_id) {
-  for (MuxInput* input : job->inputs)
-    if (input->stream_id == stream_id && input->sub_stream_id == sub_stream_id)
-      return input;
-  return nullptr;
+  auto found = job->input_index.find(input_key(stream_id, sub_stream_id));
+  return found != job->input_index.end() ? found->second : nullptr;
 }
 
 // The core's read callback: the next bytes of the stream's input.
@@ -188,8 +218,9 @@ EngineResult read_input(void* user, MuxStreamState* stream, PesHeader*, std::uin
 
   std::uint32_t wanted = std::min(capacity, input->size - std::min(input->size, input->consumed));
   std::size_t got = 0;
-  EngineResult r =
-      guard_allocation([&] { return read_buffered(input, file, payload, wanted, &got); });
+  EngineResult r = guard_allocation([&] {
+    return read_buffered(input, file, payload, wanted, read_ahead_size(job, input), &got);
+  });
   if (r < 0)
     return r;
   auto n = static_cast<std::uint32_t>(got);
@@ -202,45 +233,86 @@ EngineResult read_input(void* user, MuxStreamState* stream, PesHeader*, std::uin
   if (r = poll_abort(); r < 0)
     return r;
   // An input that ends before its size is finished too.
-  return input->consumed >= input->size || n < wanted ? 1 : 0;
+  if (input->consumed < input->size && n == wanted)
+    return 0;
+  std::vector<std::uint8_t>().swap(input->read_ahead);
+  return 1;
 }
 
 std::uint32_t or_default(std::uint32_t value, std::uint32_t other, std::uint32_t fallback) {
   return value != 0 && other != 0 ? value : fallback;
 }
 
-EngineResult add_core_streams(MuxCore* core, const MuxJob* job) {
-  for (const MuxInput* input : job->inputs) {
-    MuxStreamSettings s{};
-    s.size = kMuxStreamSettingsSize;
-    s.stream_id = input->stream_id;
-    s.sub_stream_id = input->sub_stream_id;
-    s.min_packet_size =
-        or_default(input->min_packet_size, input->max_packet_size, kMuxDefaultMinPacketSize);
-    s.max_packet_size =
-        or_default(input->max_packet_size, input->min_packet_size, kMuxDefaultMaxPacketSize);
-    s.rate = input->rate;
-    s.first_unit_size = input->first_unit_size;
-    s.start_time = input->start_time;
-    s.buffer_size = input->buffer_size;
+MuxStreamSettings core_settings(const MuxInput* input) {
+  MuxStreamSettings s{};
+  s.size = kMuxStreamSettingsSize;
+  s.stream_id = input->stream_id;
+  s.sub_stream_id = input->sub_stream_id;
+  s.min_packet_size =
+      or_default(input->min_packet_size, input->max_packet_size, kMuxDefaultMinPacketSize);
+  s.max_packet_size =
+      or_default(input->max_packet_size, input->min_packet_size, kMuxDefaultMaxPacketSize);
+  s.rate = input->rate;
+  s.first_unit_size = input->first_unit_size;
+  s.start_time = input->start_time;
+  s.buffer_size = input->buffer_size;
+  return s;
+}
+
+EngineResult add_core_streams(MuxCore* core, const std::vector<MuxStreamSettings>& streams) {
+  for (const MuxStreamSettings& s : streams)
     if (EngineResult r = mux_core_add_stream(core, &s); r < 0)
       return r;
-  }
   return 0;
 }
 
-EngineResult run_core(MuxJob* job, const char* output_path, int overwrite) {
-  MuxCoreConfig config{};
-  config.size = kMuxCoreConfigSize;
-  config.user = job;
-  config.read = read_input;
-  config.min_pack_size = or_default(job->min_pack_size, job->max_pack_size, kMuxDefaultPackSize);
-  config.max_pack_size = or_default(job->max_pack_size, job->min_pack_size, kMuxDefaultPackSize);
-  config.rate = job->rate;
-  MuxCore* core = nullptr;
-  EngineResult r = mux_core_open(output_path, overwrite, &config, &core);
+// The program rate when the job gives none: the sum of the inputs' rates,
+// refused when it does not fit the 22 bits of program_mux_rate.
+EngineResult sum_rates(MuxJob* job) {
+  std::uint64_t sum = 0;
+  for (const MuxInput* input : job->inputs)
+    sum += input->rate;
+  if (sum > kMuxMaxRate)
+    return ERR_RATE_LIMIT_OVER;
+  job->rate = static_cast<std::uint32_t>(sum);
+  return 0;
+}
+
+// The core's configuration and stream settings of the job, every one
+// checked, so that a job that cannot be multiplexed is refused before its
+// output exists.
+EngineResult prepare_core(MuxJob* job, MuxCoreConfig* config,
+                          std::vector<MuxStreamSettings>* streams) {
+  if (job->rate == 0)
+    if (EngineResult r = sum_rates(job); r < 0)
+      return r;
+  *config = MuxCoreConfig{};
+  config->size = kMuxCoreConfigSize;
+  config->user = job;
+  config->read = read_input;
+  config->min_pack_size = or_default(job->min_pack_size, job->max_pack_size, kMuxDefaultPackSize);
+  config->max_pack_size = or_default(job->max_pack_size, job->min_pack_size, kMuxDefaultPackSize);
+  config->rate = job->rate;
+  EngineResult r = guard_allocation([&] {
+    streams->reserve(job->inputs.size());
+    for (const MuxInput* input : job->inputs)
+      streams->push_back(core_settings(input));
+    return 0;
+  });
   if (r == 0)
-    r = add_core_streams(core, job);
+    r = mux_core_check_config(config);
+  return r < 0 ? r : mux_core_check_streams(config, *streams);
+}
+
+EngineResult run_core(MuxJob* job, const char* output_path, int overwrite) {
+  MuxCoreConfig config;
+  std::vector<MuxStreamSettings> streams;
+  EngineResult r = prepare_core(job, &config, &streams);
+  MuxCore* core = nullptr;
+  if (r == 0)
+    r = mux_core_open(output_path, overwrite, &config, &core);
+  if (r == 0)
+    r = add_core_streams(core, streams);
   if (r == 0) {
     begin_phase("start mux...");
     r = mux_core_run(core);
@@ -273,7 +345,13 @@ EngineResult mux_job_add_stream(MuxJob* job, std::uint32_t stream_id, std::uint3
   created->stream_id = stream_id;
   created->sub_stream_id = sub_stream_id;
   EngineResult r = guard_allocation([&] {
-    job->inputs.push_back(created);
+    auto entry = job->input_index.emplace(input_key(stream_id, sub_stream_id), created).first;
+    try {
+      job->inputs.push_back(created);
+    } catch (...) {
+      job->input_index.erase(entry);
+      throw;
+    }
     return 0;
   });
   if (r < 0) {
@@ -305,9 +383,6 @@ EngineResult mux_input_open(MuxInput* input, const char* path) {
 }
 
 EngineResult mux_run(MuxJob* job, const char* output_path, int overwrite) {
-  if (job->rate == 0)
-    for (const MuxInput* input : job->inputs)
-      job->rate += input->rate;
   job->total_size = 0;
   job->done_size = 0;
   for (const MuxInput* input : job->inputs)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/ads_file.h"
@@ -50,9 +51,12 @@ struct MuxInput {
   std::string index_path;               // temporary picture index until it has been read
   std::uint32_t size;                   // bytes of this input to multiplex
   std::uint32_t consumed;               // bytes handed to the scheduler so far
-  std::vector<std::uint8_t> read_ahead; // input read in large pieces
+  std::vector<std::uint8_t> read_ahead; // input read in pieces of its share of kMuxReadAheadBudget
   std::size_t read_position;            // next byte of read_ahead to hand out
 };
+
+// Bytes all inputs of a job may hold read ahead together, whatever their count.
+inline constexpr std::size_t kMuxReadAheadBudget = 4 * 1024 * 1024;
 
 // A whole multiplex: settings and inputs in the order added.
 struct MuxJob {
@@ -60,6 +64,8 @@ struct MuxJob {
   std::uint32_t max_pack_size;
   std::uint32_t rate; // program rate in bytes per second; 0: the sum of the inputs
   std::vector<MuxInput*> inputs;
+  // The inputs by stream id (high half) and sub-stream id (low half).
+  std::unordered_map<std::uint64_t, MuxInput*> input_index;
   std::uint32_t total_size; // progress total
   std::uint32_t done_size;  // input bytes handed to the scheduler so far
 };
@@ -77,9 +83,16 @@ EngineResult mux_job_add_stream(MuxJob* job, std::uint32_t stream_id, std::uint3
                                 MuxInput** input);
 // Opens and checks the input file by the kind its ids give: MPEG video is
 // checked and indexed, ADS files give their byte rate, DUV and data files are
-// taken as they are. ERR_INVALID_PARAMETER for ids of no kind.
+// taken as they are. ERR_INVALID_PARAMETER for ids of no kind. Inputs are
+// measured and read again, so one that cannot seek (a pipe) is refused
+// (file_require_seekable). A video without pictures is
+// ERR_INVALID_VIDEO_STREAM; one whose sequence header gives no bit rate (0 or
+// all ones) is carried at its average rate (mpeg_video_average_bit_rate).
 EngineResult mux_input_open(MuxInput* input, const char* path);
 
 // Multiplexes every input of the job into the program stream file at
-// output_path: 0 or the first error (the file written so far stays).
+// output_path: 0 or the first error (the file written so far stays). Every
+// setting is checked before the output is created (mux_core_check_config and
+// mux_core_check_streams); a program rate that would not fit 22 bits is
+// ERR_RATE_LIMIT_OVER.
 EngineResult mux_run(MuxJob* job, const char* output_path, int overwrite);

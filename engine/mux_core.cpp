@@ -19,6 +19,9 @@ constexpr std::uint32_t kSubStreamIdSize = 4;    // after the header of stream 0
 constexpr std::uint32_t kPaddingPiece = 2048;    // padding bytes written at a time
 constexpr std::uint32_t kMaxPaddingSize = 65536; // 6 + a 16-bit length
 constexpr std::uint64_t k33Bits = (std::uint64_t{1} << 33) - 1;
+constexpr std::uint32_t kPackHeaderSize = 14;       // without stuffing
+constexpr std::uint32_t kSystemHeaderSize = 12;     // without entries
+constexpr std::uint32_t kSystemHeaderEntrySize = 3; // per stream with a buffer size
 constexpr std::uint8_t kProgramEnd[4] = {0x00, 0x00, 0x01, 0xB9};
 
 } // namespace
@@ -34,6 +37,9 @@ struct MuxCore {
   double delay; // initial delay D
   double clock; // K, the SCR of the next pack
   std::vector<MuxStreamState> streams;
+  // The streams not finished yet, in order of adding: the scheduler looks
+  // at these only, so a run over many short streams stays fast.
+  std::vector<MuxStreamState*> unfinished;
 };
 
 std::uint64_t mux_time_90khz(double ticks) {
@@ -241,19 +247,14 @@ EngineResult write_packet(MuxCore* core, MuxStreamState* s, std::uint32_t size,
 MuxStreamState* choose_stream(MuxCore* core, double* due_in) {
   MuxStreamState* best = nullptr;
   double smallest = 1.0;
-  for (MuxStreamState& s : core->streams) {
-    if (!s.finished && s.deadline < smallest) {
-      smallest = s.deadline;
-      best = &s;
+  for (MuxStreamState* s : core->unfinished) {
+    if (s->deadline < smallest) {
+      smallest = s->deadline;
+      best = s;
     }
   }
   *due_in = smallest;
   return smallest <= 0.0 ? best : nullptr;
-}
-
-bool all_finished(const MuxCore* core) {
-  return std::all_of(core->streams.begin(), core->streams.end(),
-                     [](const MuxStreamState& s) { return s.finished != 0; });
 }
 
 void start_streams(MuxCore* core) {
@@ -265,7 +266,9 @@ void start_streams(MuxCore* core) {
     core->delay += mux_byte_ticks(std::max(s.settings.max_packet_size, s.settings.first_unit_size),
                                   core->rate);
   }
+  core->unfinished.clear();
   for (MuxStreamState& s : core->streams) {
+    core->unfinished.push_back(&s);
     s.pts_clock = core->delay;
     s.dts_clock = core->delay;
     s.time_offset = (latest - s.settings.start_time) * kMuxClockRate;
@@ -314,7 +317,7 @@ EngineResult start_pack(MuxCore* core, std::uint32_t* pack_length) {
 EngineResult schedule(MuxCore* core, std::vector<std::uint8_t>& payload) {
   bool new_pack = true;
   std::uint32_t length = 0; // bytes in the current pack
-  while (!all_finished(core)) {
+  while (!core->unfinished.empty()) {
     std::uint32_t passed = 0; // bytes of pack headers and pack ends since the last packet
     double due_in = 0.0;
     MuxStreamState* chosen = choose_stream(core, &due_in);
@@ -340,10 +343,12 @@ EngineResult schedule(MuxCore* core, std::vector<std::uint8_t>& payload) {
         chosen != nullptr ? write_packet(core, chosen, size, payload) : write_padding(core, size);
     if (r < 0)
       return r;
+    if (chosen != nullptr && chosen->finished)
+      std::erase(core->unfinished, chosen);
     length += size;
     double elapsed = mux_byte_ticks(size + passed, core->rate);
-    for (MuxStreamState& s : core->streams)
-      s.deadline -= elapsed;
+    for (MuxStreamState* s : core->unfinished)
+      s->deadline -= elapsed;
   }
   if (length < core->config.min_pack_size &&
       core->config.min_pack_size - length >= kMuxPaddingHeaderSize)
@@ -352,14 +357,64 @@ EngineResult schedule(MuxCore* core, std::vector<std::uint8_t>& payload) {
   return emit(core, kProgramEnd, sizeof kProgramEnd);
 }
 
+EngineResult check_stream(const MuxCoreConfig& config, const MuxStreamSettings& s) {
+  if (s.size != kMuxStreamSettingsSize || s.rate == 0 || s.max_packet_size > config.max_pack_size ||
+      s.max_packet_size < s.min_packet_size)
+    return ERR_INVALID_PARAMETER;
+  return 0;
+}
+
+// The pack header with a system header listing every stream that has a
+// buffer size, as the first pack carries it.
+std::uint32_t largest_pack_header(std::span<const MuxStreamSettings> streams) {
+  auto entries = static_cast<std::uint32_t>(
+      std::count_if(streams.begin(), streams.end(),
+                    [](const MuxStreamSettings& s) { return s.buffer_size != 0; }));
+  entries = std::min(entries, static_cast<std::uint32_t>(kMaxSystemHeaderEntries));
+  return kPackHeaderSize + kSystemHeaderSize + kSystemHeaderEntrySize * entries;
+}
+
+// Every pack, the largest included, leaves room for a padding packet and for
+// the smallest packet of each stream.
+EngineResult check_packs_fit(const MuxCoreConfig& config,
+                             std::span<const MuxStreamSettings> streams) {
+  const std::uint32_t header = largest_pack_header(streams);
+  if (config.max_pack_size < header + kMuxPaddingHeaderSize)
+    return ERR_INVALID_PARAMETER;
+  const std::uint32_t room = config.max_pack_size - header;
+  for (const MuxStreamSettings& s : streams)
+    if (s.min_packet_size > room)
+      return ERR_INVALID_PARAMETER;
+  return 0;
+}
+
 } // namespace
+
+EngineResult mux_core_check_config(const MuxCoreConfig* config) {
+  if (config->size != kMuxCoreConfigSize || config->rate == 0 || config->read == nullptr ||
+      config->max_pack_size > kMuxMaxPackSize || config->max_pack_size < config->min_pack_size)
+    return ERR_INVALID_PARAMETER;
+  return config->rate > kMuxMaxRate ? ERR_RATE_LIMIT_OVER : 0;
+}
+
+EngineResult mux_core_check_streams(const MuxCoreConfig* config,
+                                    std::span<const MuxStreamSettings> streams) {
+  std::uint64_t sum = 0;
+  for (const MuxStreamSettings& s : streams) {
+    if (EngineResult r = check_stream(*config, s); r < 0)
+      return r;
+    sum += s.rate;
+    if (sum > config->rate)
+      return ERR_RATE_LIMIT_OVER;
+  }
+  return check_packs_fit(*config, streams);
+}
 
 EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCoreConfig* config,
                            MuxCore** core) {
   *core = nullptr;
-  if (config->size != kMuxCoreConfigSize || config->rate == 0 || config->read == nullptr ||
-      config->max_pack_size > kMuxMaxPackSize || config->max_pack_size < config->min_pack_size)
-    return ERR_INVALID_PARAMETER;
+  if (EngineResult r = mux_core_check_config(config); r < 0)
+    return r;
   MuxCore* created = nullptr;
   if (EngineResult r = record_create(&created); r < 0)
     return r;
@@ -383,10 +438,8 @@ EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCore
 }
 
 EngineResult mux_core_add_stream(MuxCore* core, const MuxStreamSettings* settings) {
-  if (settings->size != kMuxStreamSettingsSize || settings->rate == 0 ||
-      settings->max_packet_size > core->config.max_pack_size ||
-      settings->max_packet_size < settings->min_packet_size)
-    return ERR_INVALID_PARAMETER;
+  if (EngineResult r = check_stream(core->config, *settings); r < 0)
+    return r;
   std::uint64_t sum = std::uint64_t{core->rate_sum} + settings->rate;
   if (sum > core->config.rate)
     return ERR_RATE_LIMIT_OVER;
@@ -400,8 +453,14 @@ EngineResult mux_core_add_stream(MuxCore* core, const MuxStreamSettings* setting
 }
 
 EngineResult mux_core_run(MuxCore* core) {
-  start_streams(core);
   return guard_allocation([&] {
+    std::vector<MuxStreamSettings> settings;
+    settings.reserve(core->streams.size());
+    for (const MuxStreamState& s : core->streams)
+      settings.push_back(s.settings);
+    if (EngineResult r = check_packs_fit(core->config, settings); r < 0)
+      return r;
+    start_streams(core);
     std::vector<std::uint8_t> payload(core->config.max_pack_size);
     return schedule(core, payload);
   });

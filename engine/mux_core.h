@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/ps_syntax.h"
 #include "engine/result.h"
@@ -29,6 +30,8 @@ inline constexpr std::uint32_t MUX_STAMP_PICTURE_PTS_DTS = 3;
 // Smallest packet: a padding packet is 6 bytes of header.
 inline constexpr std::uint32_t kMuxPaddingHeaderSize = 6;
 inline constexpr std::uint32_t kMuxMaxPackSize = 65536;
+// program_mux_rate and rate_bound are 22-bit fields.
+inline constexpr std::uint32_t kMuxMaxRate = (1u << 22) - 1;
 
 struct MuxStreamSettings {
   std::uint32_t size; // kMuxStreamSettingsSize
@@ -84,16 +87,29 @@ std::uint32_t mux_time_extension(double ticks);
 // Ticks that n bytes last at rate bytes per second.
 double mux_byte_ticks(double bytes, std::uint32_t rate);
 
-// Checks the configuration and creates the output file: ERR_INVALID_PARAMETER
-// for a wrong size, a zero rate or pack sizes outside min <= max <= 65536;
-// else the file error or ERR_OUT_OF_MEMORY. *core is null on failure.
+// ERR_INVALID_PARAMETER for a wrong size, no read callback, a zero rate or
+// pack sizes outside min <= max <= 65536; ERR_RATE_LIMIT_OVER for a rate
+// that does not fit 22 bits.
+EngineResult mux_core_check_config(const MuxCoreConfig* config);
+// Checks the streams of a checked configuration as mux_core_add_stream adds
+// them, in order, and then that packs can carry them: ERR_INVALID_PARAMETER
+// when the max pack size cannot hold the largest pack header (with a system
+// header listing every stream with a buffer size) and a padding packet, or
+// when a stream's min packet size does not fit the room such a pack leaves.
+// Such packs could never carry a packet and would be written for ever.
+EngineResult mux_core_check_streams(const MuxCoreConfig* config,
+                                    std::span<const MuxStreamSettings> streams);
+
+// Checks the configuration (mux_core_check_config) and creates the output
+// file: else the file error or ERR_OUT_OF_MEMORY. *core is null on failure.
 EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCoreConfig* config,
                            MuxCore** core);
 // Adds a stream: ERR_INVALID_PARAMETER for a wrong size, a zero rate or
 // packet sizes outside min <= max <= max pack size; ERR_RATE_LIMIT_OVER when
 // the stream rates would exceed the program rate.
 EngineResult mux_core_add_stream(MuxCore* core, const MuxStreamSettings* settings);
-// Schedules every stream to its end and writes the program end code.
+// Checks that packs can carry the streams (mux_core_check_streams), then
+// schedules every stream to its end and writes the program end code.
 // ERR_MULTIPLEX for a packet that cannot hold its header.
 EngineResult mux_core_run(MuxCore* core);
 // Writes what is pending, closes the output and frees the core; null allowed.

@@ -27,7 +27,7 @@ EngineResult set_output_directory(std::string_view path) {
 
 const std::string& output_directory() { return directory(); }
 
-EngineResult make_output_path(std::string& out, std::string_view name) {
+std::string join_output_path(std::string_view name) {
   const std::string& dir = directory();
   std::string path;
   if (!dir.empty()) {
@@ -36,6 +36,11 @@ EngineResult make_output_path(std::string& out, std::string_view name) {
       path += kSeparator;
   }
   path.append(name);
+  return path;
+}
+
+EngineResult make_output_path(std::string& out, std::string_view name) {
+  std::string path = join_output_path(name);
   if (path.size() > max_path_length())
     return ERR_INVALID_PARAMETER;
   out = std::move(path);

@@ -17,8 +17,11 @@ EngineResult set_output_directory(std::string_view path);
 const std::string& output_directory();
 
 // out = name when the output folder is empty, else folder + "/" (unless it
-// already ends with one) + name. ERR_INVALID_PARAMETER when too long.
+// already ends with one) + name. ERR_INVALID_PARAMETER when too long (out
+// is then left as it was).
 EngineResult make_output_path(std::string& out, std::string_view name);
+// The same path however long, to name one that make_output_path refused.
+std::string join_output_path(std::string_view name);
 
 // The text after the last "." of the path, or the whole path without one.
 // The search does not stop at folder separators (dir.v/name gives v/name).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/failure_note.h"
 #include "engine/record.h"
 
 namespace {
@@ -21,16 +22,25 @@ EngineResult temp_file_create(std::string& path, EngineFile** file) {
   if (file != nullptr)
     *file = nullptr;
   return guard_allocation([&]() -> EngineResult {
-    std::string name = temp_folder();
+    const std::string folder = temp_folder();
+    std::string name = folder;
     if (name.back() != '/')
       name += '/';
     name += "kelmux-XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
+    // Nothing below allocates once the file exists.
+    std::string blame = folder;
+    path.reserve(name.size());
     int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0)
-      return map_system_error(errno);
+    if (fd < 0) {
+      EngineResult code = map_system_error(errno);
+      note_failed_file(folder, code);
+      return code;
+    }
     path.assign(buffer.data());
+    // Whoever opens it, a failure of the file is one of the temporary folder.
+    blame_failures_on(path, folder);
     if (file == nullptr) {
       ::close(fd);
       return 0;
@@ -42,6 +52,7 @@ EngineResult temp_file_create(std::string& path, EngineFile** file) {
       return ERR_OUT_OF_MEMORY;
     }
     handle->fd = fd;
+    handle->blame = std::move(blame);
     *file = handle;
     return 0;
   });
@@ -51,5 +62,6 @@ void temp_file_remove(std::string& path) {
   if (path.empty())
     return;
   ::unlink(path.c_str());
+  stop_blaming(path);
   path.clear();
 }

@@ -8,6 +8,8 @@
 
 // Creates a fresh empty temporary file and gives its path. When file is not
 // null the file stays open for reading and writing there; else it is closed.
+// Failures to make it, and failures of the file until it is removed, are
+// reported on the temporary folder (failure_note.h).
 EngineResult temp_file_create(std::string& path, EngineFile** file);
 // Removes the file at path when path is not empty, then empties path.
 void temp_file_remove(std::string& path);

@@ -176,15 +176,23 @@ EngineResult zms_reader_open(const ZmsReaderConfig* config, const char* path, Zm
   *reader = nullptr;
   if (config->size != sizeof(ZmsReaderConfig))
     return ERR_INVALID_PARAMETER;
+  EngineFile* file = nullptr;
+  EngineResult result = open_read(path, &file);
+  return result < 0 ? result : zms_reader_open_file(config, file, reader);
+}
+
+EngineResult zms_reader_open_file(const ZmsReaderConfig* config, EngineFile* file,
+                                  ZmsReader** reader) {
+  *reader = nullptr;
+  EngineFilePtr owned(file);
+  if (config->size != sizeof(ZmsReaderConfig))
+    return ERR_INVALID_PARAMETER;
   RecordPtr<ZmsReader, zms_reader_close> r(record_new<ZmsReader>());
   if (!r)
     return ERR_OUT_OF_MEMORY;
   r->config = *config;
+  r->file = std::move(owned);
   EngineResult result = r->window.allocate(kWindowSize);
-  EngineFile* file = nullptr;
-  if (result == 0)
-    result = open_read(path, &file);
-  r->file.reset(file);
   if (result == 0)
     result = file_length(file, &r->size);
   if (result < 0)

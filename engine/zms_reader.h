@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/engine_file.h"
 #include "engine/ps_syntax.h"
 #include "engine/result.h"
 
@@ -53,6 +54,10 @@ struct ZmsReaderConfig {
 // Checks the config's size (ERR_INVALID_PARAMETER), opens the file and takes
 // its size as the progress total.
 EngineResult zms_reader_open(const ZmsReaderConfig* config, const char* path, ZmsReader** reader);
+// The same over a file already open at its start, which the reader takes
+// over (and closes, also on failure). It is read forward only, so a pipe will do.
+EngineResult zms_reader_open_file(const ZmsReaderConfig* config, EngineFile* file,
+                                  ZmsReader** reader);
 // Reads the whole stream inside one progress phase ("demux zms file...").
 // 0 at the program end code; RESULT_END_OF_FILE when the file ends without
 // it; else the first failure (of the syntax, a read or a callback). There is

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "console/duvview/png_writer.h"
@@ -127,6 +128,15 @@ EngineResult write_png(DuvDecoder* decoder, EngineFile* out, const Settings& s) 
   return r;
 }
 
+// A failed run leaves no half-written output behind; only a regular file is
+// removed (never a device or a pipe named as the output).
+void remove_failed_output(EngineFilePtr& out, const std::string& path) {
+  const bool regular = file_length_known(out.get());
+  out.reset();
+  if (regular)
+    ::unlink(path.c_str());
+}
+
 int run(const Settings& s) {
   DuvDecoder* d = nullptr;
   EngineResult r = duv_decoder_open(s.files[0].c_str(), s.chroma_422, &d);
@@ -145,6 +155,8 @@ int run(const Settings& s) {
     return EXIT_FAILURE;
   }
   r = s.png ? write_png(d, f, s) : write_y4m(d, f, s);
+  if (r < 0)
+    remove_failed_output(out, s.files[1]);
   return r < 0 ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 

@@ -64,13 +64,19 @@ void ads_header_write(const AdsHeader& header, std::uint8_t out[kAdsHeaderSize])
 
 EngineResult ads_read_header(const char* path, AdsFileInfo** info) {
   *info = nullptr;
+  EngineFile* file = nullptr;
+  EngineResult r = open_read(path, &file);
+  return r < 0 ? r : ads_read_header_file(file, info);
+}
+
+EngineResult ads_read_header_file(EngineFile* file, AdsFileInfo** info) {
+  *info = nullptr;
+  EngineFilePtr owned(file);
   RecordPtr<AdsFileInfo, ads_file_info_release> record(record_new<AdsFileInfo>());
   if (!record)
     return ERR_OUT_OF_MEMORY;
-  EngineResult r = open_read(path, &record->file);
-  if (r < 0)
-    return r;
-  r = read_fields(record->file, record.get());
+  record->file = owned.release();
+  EngineResult r = read_fields(record->file, record.get());
   if (r < 0)
     return r;
   *info = record.release();

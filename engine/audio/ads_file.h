@@ -43,6 +43,9 @@ void ads_header_write(const AdsHeader& header, std::uint8_t out[kAdsHeaderSize])
 // identifiers are checked; a file too short to hold them is no ADS file
 // either (ERR_INVALID_HEK_FILE). On failure the file is closed and *info is null.
 EngineResult ads_read_header(const char* path, AdsFileInfo** info);
+// The same over a file already open at its start, which the record takes over
+// (closed on failure too).
+EngineResult ads_read_header_file(EngineFile* file, AdsFileInfo** info);
 // Closes the file of the record and frees it; null is allowed.
 void ads_file_info_release(AdsFileInfo* info);
 

@@ -134,14 +134,19 @@ EngineResult read_ahead_take(ReadAhead& ahead, EngineFile* file, void* buffer, s
 
 EngineResult audio_source_open(const char* path, AudioSource** source) {
   *source = nullptr;
+  EngineFile* file = nullptr;
+  EngineResult r = open_read(path, &file);
+  return r < 0 ? r : audio_source_attach(file, source);
+}
+
+EngineResult audio_source_attach(EngineFile* file, AudioSource** source) {
+  *source = nullptr;
   AudioSource* record = record_new<AudioSource>();
-  if (record == nullptr)
+  if (record == nullptr) {
+    file_close(file);
     return ERR_OUT_OF_MEMORY;
-  EngineResult r = open_read(path, &record->file);
-  if (r < 0) {
-    record_free(record);
-    return r;
   }
+  record->file = file;
   *source = record;
   return 0;
 }

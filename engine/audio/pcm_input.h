@@ -60,6 +60,9 @@ struct PcmSampleFormat {
 
 // Creates a zeroed source and opens path. On failure *source is null.
 EngineResult audio_source_open(const char* path, AudioSource** source);
+// Creates a zeroed source around a file already open at its start, which it
+// takes over (closed on failure too).
+EngineResult audio_source_attach(EngineFile* file, AudioSource** source);
 // Closes the file (if open) and frees the record; null is allowed. Returns 0.
 EngineResult audio_source_close(AudioSource* source);
 

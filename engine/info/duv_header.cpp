@@ -4,17 +4,21 @@
 
 EngineResult duv_read_header(const char* path, DuvFileInfo** info) {
   *info = nullptr;
+  EngineFile* file = nullptr;
+  EngineResult result = open_read(path, &file);
+  return result < 0 ? result : duv_read_header_file(file, info);
+}
+
+EngineResult duv_read_header_file(EngineFile* file, DuvFileInfo** info) {
+  *info = nullptr;
+  EngineFilePtr owned(file);
   DuvFileInfoPtr made(record_new<DuvFileInfo>());
   if (made == nullptr)
     return ERR_OUT_OF_MEMORY;
-  EngineFile* file = nullptr;
-  EngineResult result = open_read(path, &file);
-  made->file.reset(file);
-  if (result < 0)
-    return result;
+  made->file = std::move(owned);
   DuvHeaderBytes bytes{};
   std::size_t got = 0;
-  result = file_read_full(file, bytes.data(), bytes.size(), &got);
+  EngineResult result = file_read_full(file, bytes.data(), bytes.size(), &got);
   if (result < 0)
     return result;
   DuvHeader header{};

@@ -19,6 +19,9 @@ struct DuvFileInfo {
 // does not begin with "duvm" or is too short to hold the header; else only
 // allocation and file errors. On failure the file is closed and *info null.
 EngineResult duv_read_header(const char* path, DuvFileInfo** info);
+// The same over a file already open at its start, which the record takes over
+// (closed on failure too).
+EngineResult duv_read_header_file(EngineFile* file, DuvFileInfo** info);
 // Closes the file and frees the record; null is allowed.
 void duv_info_release(DuvFileInfo* info);
 

@@ -71,9 +71,14 @@ EngineResult detect_file_kind(const char* path, FileKind* kind) {
   if (result < 0)
     return result;
   EngineFilePtr file(opened);
+  return detect_open_file_kind(file.get(), kind);
+}
+
+EngineResult detect_open_file_kind(EngineFile* file, FileKind* kind) {
+  *kind = FILE_KIND_UNKNOWN;
   std::uint8_t bytes[kMagicSize];
   std::size_t got = 0;
-  result = file_read_full(file.get(), bytes, sizeof bytes, &got);
+  EngineResult result = file_peek_start(file, bytes, sizeof bytes, &got);
   if (result < 0)
     return result;
   *kind = file_kind_of_bytes(bytes, got);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/engine_file.h"
 #include "engine/result.h"
 
 enum FileKind : std::uint32_t {
@@ -22,6 +23,9 @@ enum FileKind : std::uint32_t {
 // match none or the file is shorter. Only a failure to open or read the file
 // is an error (*kind unknown then).
 EngineResult detect_file_kind(const char* path, FileKind* kind);
+// The same for a file just opened, which is left as if nothing had been read
+// (file_peek_start), so one open file serves detection and the report alike.
+EngineResult detect_open_file_kind(EngineFile* file, FileKind* kind);
 // The kind that size leading bytes announce (fewer than four: unknown).
 FileKind file_kind_of_bytes(const std::uint8_t* bytes, std::size_t size);
 // The kind an extension stands for, compared without regard to case: "ads",

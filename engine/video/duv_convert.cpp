@@ -110,8 +110,11 @@ EngineResult duv_convert_create(const char* output_path, int overwrite, DuvConve
 
 EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path) {
   EngineFile* input = nullptr;
-  const EngineResult r = open_read(input_path, &input);
+  EngineResult r = open_read(input_path, &input);
   job->input.reset(input);
+  // The run measures the input's length first.
+  if (r == 0)
+    r = file_require_seekable(input);
   return r;
 }
 

@@ -26,7 +26,8 @@ inline constexpr int kAnyVideoStream = -1;
 // Allocates the job and opens the output (open_write with overwrite); on
 // failure nothing is left and *job is null.
 EngineResult duv_convert_create(const char* output_path, int overwrite, DuvConvertJob** job);
-// Opens an MPEG video elementary stream as the input.
+// Opens an MPEG video elementary stream as the input; one that cannot seek
+// (a pipe) is refused (file_require_seekable).
 EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path);
 // Demultiplexes video stream 0xE0 + stream_number (0..15, or kAnyVideoStream
 // for the first one met) of a ZMS file into a temporary file and opens that

@@ -99,6 +99,7 @@ struct FrameDecode {
   std::size_t end_bits; // the frame end code starts here
   FrameFlags flags;
   DuvPicture* picture;
+  bool store; // false: the data is only checked, the picture needs no planes
   int chroma_422;
   int predictor[3];
   int quantiser_scale; // 0 until a macroblock gives one
@@ -275,8 +276,10 @@ bool decode_macroblock(FrameDecode& f, std::uint32_t address) {
   for (int b = 0; b < blocks; ++b) {
     if (!decode_block(f, b < 4 ? 0 : 1 + (b & 1)))
       return false;
-    BlockPlace place = block_place(f, b, mb_x, mb_y, field);
-    inverse_dct_put(f.coefficients, place.pixels, place.stride);
+    if (f.store) {
+      BlockPlace place = block_place(f, b, mb_x, mb_y, field);
+      inverse_dct_put(f.coefficients, place.pixels, place.stride);
+    }
     clear_block(f);
   }
   return true;
@@ -306,30 +309,52 @@ bool decode_frame(FrameDecode& f) {
     if ((f.bits.peek() >> 9) == 0) // 23 zero bits: no further macroblock
       break;
   }
+  // A frame fills at least the picture of the header: a header that
+  // promises more than the frames hold is no DUV file.
+  if (address + 1 < (f.picture->width / 16) * (f.picture->height / 16))
+    return fail(f, "the frame ends before the picture is filled");
   const std::size_t aligned = (f.bits.position() + 7) & ~std::size_t{7};
   if (aligned != f.end_bits)
     return fail_at(f, aligned, "data between the last macroblock and the frame end code");
   return true;
 }
 
-// Sizes the picture for the file. A picture that has the size already keeps
-// its samples; a new one starts black.
-void size_picture(const DuvDecoder& d, DuvPicture& p) {
+// The sizes of the file's pictures, without their planes.
+DuvPicture picture_shape(const DuvDecoder& d) {
+  DuvPicture shape{};
+  shape.width = d.width;
+  shape.height = d.height;
+  shape.coded_height = coded_height(d.height);
+  shape.chroma_width = d.width / 2;
+  shape.chroma_height = d.chroma_422 ? d.height : d.height / 2;
+  return shape;
+}
+
+// True when the picture has the planes of the file's pictures.
+bool has_planes(const DuvDecoder& d, const DuvPicture& p) {
   const std::uint32_t rows = coded_height(d.height);
   const std::uint32_t chroma_rows = d.chroma_422 ? rows : rows / 2;
   const std::size_t luma_size = std::size_t{d.width} * rows;
   const std::size_t chroma_size = std::size_t{d.width / 2} * chroma_rows;
-  if (p.width == d.width && p.coded_height == rows && p.planes[0].size() == luma_size &&
-      p.planes[1].size() == chroma_size && p.planes[2].size() == chroma_size)
+  return p.width == d.width && p.coded_height == rows && p.planes[0].size() == luma_size &&
+         p.planes[1].size() == chroma_size && p.planes[2].size() == chroma_size;
+}
+
+// Sizes the picture for the file. A picture that has the size already keeps
+// its samples; a new one starts black.
+void size_picture(const DuvDecoder& d, DuvPicture& p) {
+  if (has_planes(d, p))
     return;
-  p.width = d.width;
-  p.height = d.height;
-  p.coded_height = rows;
-  p.chroma_width = d.width / 2;
-  p.chroma_height = d.chroma_422 ? d.height : d.height / 2;
-  p.planes[0].assign(luma_size, 0);
+  DuvPicture shape = picture_shape(d);
+  p.width = shape.width;
+  p.height = shape.height;
+  p.coded_height = shape.coded_height;
+  p.chroma_width = shape.chroma_width;
+  p.chroma_height = shape.chroma_height;
+  p.planes[0].assign(std::size_t{p.width} * p.coded_height, 0);
+  const std::uint32_t chroma_rows = d.chroma_422 ? p.coded_height : p.coded_height / 2;
   for (int i = 1; i < 3; ++i)
-    p.planes[i].assign(chroma_size, 128);
+    p.planes[i].assign(std::size_t{p.chroma_width} * chroma_rows, 128);
 }
 
 // Adds the "frame N, byte X: reason" line and keeps the place.
@@ -466,6 +491,29 @@ EngineResult next_frame(DuvDecoder& d, std::size_t* begin, std::size_t* end) {
   }
 }
 
+// Decodes the frame between window indices begin and end into the picture
+// (store false: checks it only); ERR_INVALID_DUV_FILE with its place noted.
+EngineResult decode_frame_at(DuvDecoder& d, std::size_t begin, std::size_t end, DuvPicture* picture,
+                             bool store) {
+  FrameDecode f{BitCursor(d.window.data() + begin),
+                (end - begin) * 8,
+                {},
+                picture,
+                store,
+                d.chroma_422,
+                {},
+                0,
+                nullptr,
+                0,
+                {},
+                {},
+                0};
+  if (decode_frame(f))
+    return 0;
+  return bad_data(d, d.window_offset + static_cast<std::int64_t>(begin + f.failure_bit / 8),
+                  f.failure);
+}
+
 void finish_frame(DuvDecoder& d, std::size_t end) {
   d.window_start = end + 4;
   ++d.frames_done;
@@ -511,27 +559,21 @@ EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture) {
   EngineResult r = next_frame(d, &begin, &end);
   if (r != 0)
     return r;
+  // Before a picture of the header's size is made, the frame must show that
+  // it fills one: a header promising more than its frames hold costs nothing.
+  if (!has_planes(d, *picture)) {
+    DuvPicture shape = picture_shape(d);
+    if (r = decode_frame_at(d, begin, end, &shape, false); r < 0)
+      return r;
+  }
   r = guard_allocation([&] {
     size_picture(d, *picture);
     return 0;
   });
   if (r < 0)
     return r;
-  FrameDecode f{BitCursor(d.window.data() + begin),
-                (end - begin) * 8,
-                {},
-                picture,
-                d.chroma_422,
-                {},
-                0,
-                nullptr,
-                0,
-                {},
-                {},
-                0};
-  if (!decode_frame(f))
-    return bad_data(d, d.window_offset + static_cast<std::int64_t>(begin + f.failure_bit / 8),
-                    f.failure);
+  if (r = decode_frame_at(d, begin, end, picture, true); r < 0)
+    return r;
   finish_frame(d, end);
   return 0;
 }

@@ -58,7 +58,8 @@ struct DuvDecoder {
 EngineResult duv_decoder_open(const char* path, int chroma_422, DuvDecoder** out);
 
 // Decodes the next frame into picture (sized as needed; a new picture starts
-// black, and macroblocks a frame leaves out keep what the picture held).
+// black, and macroblocks a frame leaves out keep what the picture held). A
+// frame whose macroblocks end before the last one of the picture is bad data.
 // RESULT_END_OF_FILE once every frame has been read and the body is checked
 // to end as the header says.
 EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture);

@@ -176,12 +176,19 @@ EngineResult on_picture(Check& check) {
   return result;
 }
 
+// The stream size of a file whose length was not known beforehand (a pipe)
+// is what has been read of it.
+void update_unknown_size(const Check& check) {
+  if (!check.scanner->size_known)
+    check.report->stream_size = static_cast<std::uint32_t>(scanner_bytes_read(check.scanner));
+}
+
 // A stream whose header gives no usable bit rate gets the average one.
-void on_sequence_end(VideoCheckReport& report) {
-  if ((report.bit_rate != 0 && report.bit_rate < kUnknownBitRate) || report.frames == 0)
-    return;
-  report.bit_rate = truncate_to_u32(static_cast<double>(report.stream_size / report.frames) *
-                                    mpeg_frame_rate(report.frame_rate_index));
+void on_sequence_end(Check& check) {
+  update_unknown_size(check);
+  VideoCheckReport& report = *check.report;
+  if (mpeg_video_bit_rate_unknown(report) && report.frames != 0)
+    report.bit_rate = mpeg_video_average_bit_rate(report);
 }
 
 // Acts on start codes until the sequence end code (0), the file's end
@@ -205,7 +212,7 @@ EngineResult scan(Check& check) {
       result = on_picture(check);
       break;
     case kSequenceEndCode:
-      on_sequence_end(*check.report);
+      on_sequence_end(check);
       return 0;
     default:
       break;
@@ -241,12 +248,35 @@ const char* mpeg_frame_rate_text(std::uint32_t index) {
   return index < kFrameRateCount ? kFrameRates[index].text : "";
 }
 
+bool mpeg_video_bit_rate_unknown(const VideoCheckReport& report) {
+  return report.bit_rate == 0 || report.bit_rate >= kUnknownBitRate;
+}
+
+std::uint32_t mpeg_video_average_bit_rate(const VideoCheckReport& report) {
+  if (report.frames == 0)
+    return 0;
+  return truncate_to_u32(static_cast<double>(report.stream_size / report.frames) *
+                         mpeg_frame_rate(report.frame_rate_index));
+}
+
 EngineResult mpeg_video_check(const char* video_path, const char* index_path,
                               VideoCheckReport* report) {
+  EngineFile* file = nullptr;
+  EngineResult result = open_read(video_path, &file);
+  if (result < 0) {
+    *report = VideoCheckReport{};
+    report->first_presentation_time = kNoPresentationTime;
+    return result;
+  }
+  return mpeg_video_check_file(file, index_path, report);
+}
+
+EngineResult mpeg_video_check_file(EngineFile* video, const char* index_path,
+                                   VideoCheckReport* report) {
   *report = VideoCheckReport{};
   report->first_presentation_time = kNoPresentationTime;
   StartCodeScanner* opened = nullptr;
-  EngineResult result = scanner_open(video_path, &opened);
+  EngineResult result = scanner_open_file(video, &opened);
   if (result < 0)
     return result;
   StartCodeScannerPtr scanner(opened);
@@ -260,6 +290,7 @@ EngineResult mpeg_video_check(const char* video_path, const char* index_path,
     result = read_first_sequence_header(check);
   if (result == 0)
     result = scan(check);
+  update_unknown_size(check);
   EngineResult closed = check.index.close();
   if (result >= 0 && closed < 0)
     result = closed;

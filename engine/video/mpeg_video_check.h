@@ -53,6 +53,18 @@ const char* mpeg_frame_rate_text(std::uint32_t index);
 // counted so far). Progress goes through one "check mpeg video stream..." phase.
 EngineResult mpeg_video_check(const char* video_path, const char* index_path,
                               VideoCheckReport* report);
+// The same over a video file already open at its start, which the check takes
+// over and closes. It reads forward only: for a pipe the stream size is what
+// was read.
+EngineResult mpeg_video_check_file(EngineFile* video, const char* index_path,
+                                   VideoCheckReport* report);
+
+// True when the report's bit rate tells nothing: 0, or the all-ones
+// bit_rate_value of a stream that gives no rate.
+bool mpeg_video_bit_rate_unknown(const VideoCheckReport& report);
+// The average rate of the checked stream in bytes per second: (stream size /
+// frames, an integer division) x frame rate, truncated; 0 without frames.
+std::uint32_t mpeg_video_average_bit_rate(const VideoCheckReport& report);
 
 // The compliance verdicts of a finished check.
 bool mpeg_video_qel_compliant(const VideoCheckReport& report);

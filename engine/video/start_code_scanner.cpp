@@ -87,18 +87,22 @@ void match_prefix(StartCodeScanner* scanner) {
 
 EngineResult scanner_open(const char* path, StartCodeScanner** scanner) {
   *scanner = nullptr;
+  EngineFile* file = nullptr;
+  EngineResult result = open_read(path, &file);
+  return result < 0 ? result : scanner_open_file(file, scanner);
+}
+
+EngineResult scanner_open_file(EngineFile* file, StartCodeScanner** scanner) {
+  *scanner = nullptr;
+  EngineFilePtr owned(file);
   StartCodeScannerPtr made(record_new<StartCodeScanner>());
   if (made == nullptr)
     return ERR_OUT_OF_MEMORY;
+  made->file = std::move(owned);
   EngineResult result = guard_allocation([&] {
     made->buffer.resize(kScannerBufferSize);
     return 0;
   });
-  if (result < 0)
-    return result;
-  EngineFile* file = nullptr;
-  result = open_read(path, &file);
-  made->file.reset(file);
   if (result < 0)
     return result;
   std::int64_t length = 0;
@@ -106,6 +110,7 @@ EngineResult scanner_open(const char* path, StartCodeScanner** scanner) {
   if (result < 0)
     return result;
   made->size = static_cast<std::uint64_t>(length);
+  made->size_known = file_length_known(file);
   *scanner = made.release();
   return 0;
 }

@@ -14,7 +14,8 @@ inline constexpr std::size_t kScannerBufferSize = 65536;
 
 struct StartCodeScanner {
   EngineFilePtr file;
-  std::uint64_t size = 0;           // length of the file
+  std::uint64_t size = 0;           // length of the file (0 when size_known is false)
+  bool size_known = false;          // a regular file; a pipe's length shows only at its end
   std::vector<std::uint8_t> buffer; // kScannerBufferSize bytes
   std::size_t fill = 0;             // valid bytes in buffer
   std::size_t position = 0;         // next unread byte in buffer
@@ -27,6 +28,9 @@ struct StartCodeScanner {
 // Opens path for scanning from offset 0 and takes its length.
 // ERR_OUT_OF_MEMORY or the file's error, *scanner null then.
 EngineResult scanner_open(const char* path, StartCodeScanner** scanner);
+// The same over a file already open at its start, which the scanner takes
+// over (and closes, also on failure).
+EngineResult scanner_open_file(EngineFile* file, StartCodeScanner** scanner);
 // Reads on until the bytes 00 00 01 xx have been read and gives 0x100 + xx;
 // the scanner then stands behind the start code. RESULT_END_OF_FILE when the
 // file ends first, or a read error.

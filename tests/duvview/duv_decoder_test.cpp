@@ -229,16 +229,21 @@ TEST(DuvDecoder, MacroblocksLeftOutKeepWhatThePictureHeld) {
   w.put(0x00, 8);
   put_type(w, 2);
   put_dc_macroblock(w, {10, 0, 0, 0, 0, 0});
-  w.put(vlc_address_increment_code(1));
-  put_type(w, 0);
-  put_dc_macroblock(w, {10, 0, 0, 0, 0, 0}); // the second macroblock: 148
+  for (int mb = 1; mb < 3; ++mb) {
+    w.put(vlc_address_increment_code(1));
+    put_type(w, 0);
+    put_dc_macroblock(w, {10, 0, 0, 0, 0, 0}); // 148, then 158
+  }
   end_frame(w);
-  w.put(0x00, 8); // only the first macroblock
+  w.put(0x00, 8); // the middle macroblock left out
   put_type(w, 2);
   put_dc_macroblock(w, {-10, 0, 0, 0, 0, 0});
+  w.put(vlc_address_increment_code(2));
+  put_type(w, 0);
+  put_dc_macroblock(w, {20, 0, 0, 0, 0, 0});
   end_frame(w);
   end_sequence(w);
-  const Bytes file = duv_file(32, 16, 2, w.bytes());
+  const Bytes file = duv_file(48, 16, 2, w.bytes());
 
   ScratchDir dir;
   write_bytes(dir.file("in.duv"), file);
@@ -250,6 +255,7 @@ TEST(DuvDecoder, MacroblocksLeftOutKeepWhatThePictureHeld) {
   ASSERT_EQ(duv_decoder_read_frame(decoder, &picture), 0);
   expect_area(picture, 0, 0, 0, 16, 16, 118);
   expect_area(picture, 0, 16, 0, 16, 16, 148);
+  expect_area(picture, 0, 32, 0, 16, 16, 138);
   DuvPicture fresh{};
   ASSERT_EQ(duv_decoder_open(dir.file("in.duv").c_str(), 0, &decoder), 0);
   owned.reset(decoder);
@@ -515,6 +521,9 @@ const BadCase kBadCases[] = {
        w.put(0x00, 8);
        put_type(w, 3);
        put_dc_macroblock(w, {0, 0, 0, 0, 0, 0});
+       w.put(vlc_address_increment_code(1));
+       put_type(w, 0);
+       put_dc_macroblock(w, {0, 0, 0, 0, 0, 0});
        w.align();
        mark = w.byte_count();
        w.put_bytes({0x00, 0x00, 0x00, 0x00, 0x01, 0xB0});
@@ -525,6 +534,22 @@ const BadCase kBadCases[] = {
      1,
      -1,
      "data between the last macroblock and the frame end code"},
+    // The picture of the header is two macroblocks; the second frame holds one.
+    {"frame_ends_before_the_picture",
+     [](BitWriter& w, std::size_t& mark) {
+       good_frame(w);
+       w.put(0x00, 8);
+       put_type(w, 3);
+       put_dc_macroblock(w, {0, 0, 0, 0, 0, 0});
+       mark = w.byte_count();
+       end_frame(w);
+       end_sequence(w);
+     },
+     {},
+     2,
+     1,
+     -1,
+     "the frame ends before the picture is filled"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BadData, testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -121,11 +121,12 @@ std::vector<CliCase> cases() {
       usage_case("d_last", {"h", "-d"}),
       usage_case("three_targets", {"h", "a", "b", "c"}),
       usage_case("33_options", many_options),
+      // The refused folder is named on a file-name line of 255 characters.
       {"output_folder_too_long",
        {"h", "-d", std::string(5000, 'x')},
        {},
        "",
-       "invalid parameter\n",
+       "file name: " + std::string(255 - 11, 'x') + "\ninvalid parameter\n",
        -1},
   };
 }

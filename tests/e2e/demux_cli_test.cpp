@@ -164,7 +164,8 @@ TEST(DemuxCli, ExistingOutputNeedsOverwrite) {
   write_text(dir.file("out/movie_video_0.m2v"), "old");
   Written refused = demux_movie(dir, {"-video:0"});
   EXPECT_EQ(refused.result.status, 255);
-  EXPECT_EQ(refused.result.err, "file name: movie.zms\nfile already exist\n");
+  // The message names the output that exists, not the input.
+  EXPECT_EQ(refused.result.err, "file name: out/movie_video_0.m2v\nfile already exist\n");
   EXPECT_EQ(read_text(dir.file("out/movie_video_0.m2v")), "old");
   Written replaced = demux_movie(dir, {"-o", "-video:0"});
   EXPECT_EQ(replaced.result.status, 0);
