@@ -178,12 +178,14 @@ TEST(RealSoundFailure, RepeatedPlaysExitCleanly) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// The server dies mid-stream: every buffer still comes back, playback ends as
-// at the end of the stream, and the device tells why.
+// The server dies while the tone plays: every buffer still comes back,
+// playback ends as at the end of the stream, and the device tells why.
 TEST(RealSoundFailure, ServerGoingAwayEndsPlayback) {
   ProcessResult r = run_process(
       {"bash", kHarness, "run", "bash", "-c",
-       "timeout 30 \"$0\" --seconds 8 & sleep 1.5; kill -KILL \"$PULSE_TEST_PID\"; wait $!",
+       "timeout 30 \"$0\" --seconds 8 & "
+       "for i in $(seq 200); do [ -n \"$(pactl list short sink-inputs)\" ] && break; sleep 0.1; "
+       "done; sleep 0.5; kill -KILL \"$PULSE_TEST_PID\"; wait $!",
        kWavePlay});
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_EQ(r.out.rfind("returned ", 0), 0u) << r.out;
