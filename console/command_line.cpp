@@ -156,6 +156,7 @@ int kelmux_main(int argc, char** argv) {
   if (!scan_arguments(args, &settings))
     return usage_error();
   console_set_verbosity(settings.verbosity);
+  console_catch_signals();
   EngineResult r = set_output_directory(settings.output_directory);
   if (r < 0) {
     report_result(r);
