@@ -40,8 +40,12 @@ void report_file_result(const char* file_name, EngineResult code) {
     error_text_clear();
     return;
   }
+  report_file_message(file_name, result_message(code));
+}
+
+void report_file_message(const char* file_name, const char* message) {
   char line[256]; // the file-name line is formatted in 256 bytes
   std::snprintf(line, sizeof line, "file name: %s", file_name);
   error_text_append_line(line);
-  report_result(code);
+  show_error(message);
 }

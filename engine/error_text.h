@@ -21,6 +21,8 @@ void report_result(EngineResult code);
 // code >= 0: empties the pending text; negative: appends "file name: <name>"
 // and then reports the code, so the name and the message stand on two lines.
 void report_file_result(const char* file_name, EngineResult code);
+// The same two lines with a message of the front end's own.
+void report_file_message(const char* file_name, const char* message);
 
 // Appends text as a line, presents the whole pending text and empties it.
 // Supplied by the front end.

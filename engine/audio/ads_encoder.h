@@ -28,7 +28,7 @@ struct AdsEncoder {
   std::uint32_t interleave_size; // bytes per channel per unit
   std::uint32_t loop_start;
   std::uint32_t loop_end;
-  std::uint32_t input_size; // bytes of input sample data
+  std::uint64_t input_size; // bytes of input sample data
 };
 
 inline constexpr std::uint32_t kAdsAdpcmInterleave = 32;
@@ -56,10 +56,19 @@ EngineResult ads_encoder_rewind_input(AdsEncoder* encoder);
 
 // Encodes the whole input into the body. ERR_INVALID_PARAMETER at once
 // (header fields left zero) without input or with a sample rate, interleave
-// size or input size of 0; otherwise the header fields are set whatever the
-// body's outcome. ADPCM runs one pass per channel into a temporary file
+// size or input size of 0, or when the body would not fit the header's
+// 32-bit body size; otherwise the header fields are set whatever the body's
+// outcome. ADPCM runs one pass per channel into a temporary file
 // (removed on every way out), then interleaves.
 EngineResult ads_encoder_run(AdsEncoder* encoder);
+
+// The largest body the 32-bit body size of the ADS header can count.
+inline constexpr std::uint64_t kAdsMaxBodySize = 0xFFFFFFFF;
+// The bytes of body that running the job as it stands would write, counted
+// from the sample bytes the input really holds. ads_encoder_run refuses a
+// job whose body would exceed kAdsMaxBodySize (ERR_INVALID_PARAMETER) before
+// writing any of it.
+EngineResult ads_encoder_body_size(AdsEncoder* encoder, std::uint64_t* size);
 
 // Closes the input, writes the header from the writer's fields, closes the
 // output and frees the job, whatever happened before; null is allowed.

@@ -28,15 +28,15 @@ std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
   return entries;
 }
 
-// The inputs of the cases: an intra-only video, its DUV file, raw PCM, a WAV
-// file, a data file, and mux files naming them.
+// The inputs of the cases: an intra-only video, raw PCM, a WAV file, a data
+// file, mux files naming them, and files a user keeps. duvview refuses before
+// it reads anything, so its DUV input need not hold frames.
 void lay_inputs(const ScratchDir& work) {
   fs::copy_file(media_path("intra_176x144.m2v"), work.file("v.m2v"));
   fs::copy_file(media_path("plain_16k_stereo_s16le.raw"), work.file("s.raw"));
   fs::copy_file(media_path("sine_48k_stereo.wav"), work.file("sine.wav"));
   fs::copy_file(media_path("mux_data.bin"), work.file("d.zms"));
-  ProcessResult made = run_kelmux({"c", "v.m2v", "v.duv"}, work.path());
-  ASSERT_EQ(made.status, 0) << made.err;
+  write_text(work.file("v.duv"), "the DUV file duvview reads");
   write_text(work.file("good.duv"), "a DUV file the user keeps");
   write_text(work.file("good.ads"), "an ADS file the user keeps");
   write_text(work.file("data.mux"), "zms\nstream data:1\ninput \"d.zms\"\nrate 100000\nend\nend\n");
@@ -204,7 +204,9 @@ TEST(OutputGuard, DistinctOutputsAreStillWritten) {
   fs::create_symlink("good.duv", work.file("link.duv"));
   ProcessResult r = run_kelmux({"c", "-o", "v.m2v", "link.duv"}, work.path());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_bytes(work.file("good.duv")), read_bytes(work.file("v.duv")));
+  r = run_kelmux({"c", "v.m2v", "plain.duv"}, work.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_bytes(work.file("good.duv")), read_bytes(work.file("plain.duv")));
   EXPECT_TRUE(fs::is_symlink(work.file("link.duv")));
 }
 
