@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class Step { go_on, suspended, sequence_ended };
+enum class Step { go_on, suspended };
 
 // Moves to next when the parser completed.
 Step next_when_complete(DuvTranscoder* t, ParseOutcome outcome, SequenceState next) {
@@ -100,8 +100,9 @@ Step sequence_step(DuvTranscoder* t) {
     if (!chunk_reader_read(r, 32, &code))
       return Step::suspended;
     duv_writer_put_end_code(&t->writer, kDuvSequenceEndCode);
+    t->sequence_ended = true;
     t->sequence = kFindStart;
-    return Step::sequence_ended;
+    return Step::go_on;
   case kMpeg1Defaults:
     set_mpeg1_defaults(&m->video);
     t->sequence = kMpeg1Next;
@@ -123,6 +124,21 @@ Step sequence_step(DuvTranscoder* t) {
     return next_when_complete(t, parse_group_of_pictures_header(m), kMpeg1Next);
   }
   return Step::suspended;
+}
+
+// Whether the input left over is what follows the last sequence end code
+// without a sequence header starting in it (padding, stray bytes): it is
+// not part of the stream and is ignored.
+bool only_bytes_after_the_end(const DuvTranscoder* t) {
+  return t->sequence_ended &&
+         (t->sequence == kFindStart ||
+          (t->sequence == kSequenceHeader && t->mpeg.cursors.sequence_header.step == 0));
+}
+
+// Whether the input ended inside a sequence header: its code was read, not
+// all of its fields.
+bool sequence_header_cut_short(const DuvTranscoder* t) {
+  return t->mpeg.cursors.sequence_header.step != 0;
 }
 
 } // namespace
@@ -161,7 +177,8 @@ EngineResult duv_transcoder_finish(DuvTranscoder* t, DuvHeaderBytes* header) {
   ChunkBitReader* r = &t->mpeg.bits;
   if (r->result < 0)
     return r->result;
-  if (chunk_reader_holds_input(r)) {
+  if ((chunk_reader_holds_input(r) && !only_bytes_after_the_end(t)) ||
+      sequence_header_cut_short(t)) {
     duv_writer_store_completed_bytes(&t->writer);
     return ERR_INVALID_DATA_FILE;
   }

@@ -126,6 +126,7 @@ struct DuvTranscoder {
   MacroblockState macroblock;
   MotionState motion;
   BlockState block;
+  bool sequence_ended; // a sequence end code has been read
   bool first_macroblock_of_frame;
   bool first_macroblock_of_slice;
   bool rebase[3]; // the component's next DC is coded against the reset value

@@ -1,5 +1,5 @@
-// Hand-built DUV files for the decoder tests: a bit writer that lays out
-// frames code by code, and the file around them.
+// Hand-built DUV files for the decoder tests: the codes of frames, laid out
+// with the tests' bit writer, and the file around them.
 #pragma once
 
 #include <algorithm>
