@@ -2,7 +2,6 @@
 // files, the sample window, the 80-bit rate and the sample conversions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -299,11 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoxFileCase{"tone_44k_stereo.aiff", Reader::aiff, 2, 44100, 16, 22050, 88200},
         // 0.5 s at 22,050 Hz: 11,025 frames of one byte.
         SoxFileCase{"tone_22k_mono_s8.aiff", Reader::aiff, 1, 22050, 8, 11025, 11025}),
-    [](const auto& info) {
-      std::string name = info.param.media;
-      std::replace(name.begin(), name.end(), '.', '_');
-      return name;
-    });
+    [](const auto& info) { return media_test_name(info.param.media); });
 
 struct NormalizeCase {
   int big_endian;

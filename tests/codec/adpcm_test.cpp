@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/codec/adpcm.h"
+#include "tests/support/signal.h"
 
 namespace {
 
@@ -298,16 +299,6 @@ std::vector<std::int16_t> mix(std::size_t n) {
     s[i] = static_cast<std::int16_t>(v);
   }
   return s;
-}
-
-double snr_db(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
-  double signal = 0, error = 0;
-  for (std::size_t i = 0; i < ref.size(); ++i) {
-    signal += static_cast<double>(ref[i]) * ref[i];
-    double d = static_cast<double>(ref[i]) - got[i];
-    error += d * d;
-  }
-  return 10 * std::log10(signal / std::max(error, 1.0));
 }
 
 std::vector<std::int16_t> round_trip(const std::vector<std::int16_t>& in) {

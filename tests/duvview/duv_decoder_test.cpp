@@ -187,7 +187,9 @@ TEST_P(FieldDct, LuminanceAndFourTwoTwoChromaFollowDctType) {
       expect_area(p, plane, 0, row, plane == 0 ? 16 : 8, 1, is_upper ? upper[plane] : lower[plane]);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Kinds, FieldDct, testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldDct, testing::Values(0, 1), [](const auto& info) {
+  return std::string(info.param != 0 ? "FieldDct" : "FrameDct");
+});
 
 // A frame holding one 16x16 macroblock of flat luminance value * 8 / 8.
 void put_flat_frame(BitWriter& w, int difference) {

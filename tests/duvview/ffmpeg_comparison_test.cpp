@@ -100,12 +100,7 @@ const Stream kStreams[] = {
     {"duvview_422_field_dct.m2v", true}, {"duvview_slices.m2v", false},
     {"duv_joined_same.m2v", false},
 };
-INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams), [](const auto& info) {
-  std::string name = info.param.media;
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch)))
-      ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams),
+                         [](const auto& info) { return media_test_name(info.param.media); });
 
 } // namespace
