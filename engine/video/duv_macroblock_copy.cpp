@@ -69,20 +69,27 @@ struct MacroblockHead {
 // The component of each block: four luminance blocks, then Cb and Cr in turn.
 inline constexpr int kComponentOfBlock[12] = {0, 0, 0, 0, 1, 2, 1, 2, 1, 2, 1, 2};
 
+// What the walks of plain macroblocks keep while they go: the running DC
+// predictors and slice quantiser, and the picture's rules they need.
+struct PlainWalk {
+  std::int32_t predictor[3];
+  std::uint32_t quantiser;
+  std::int32_t largest_dc;
+  DctTable table;
+  bool mpeg1;
+};
+
 // Walks one macroblock of count blocks that the output keeps bit for bit: no
 // stuffing or escape ahead, a known increment and type, and DC values that
 // stay in range. The predictors and the slice quantiser change only when the
 // whole macroblock was walked.
 template <int Count>
-[[gnu::always_inline]] inline bool walk_plain_macroblock(DuvTranscoder* t, InPlaceBits& b,
-                                                         const CodeRunTable& runs) {
-  const MpegVideoState& v = t->mpeg.video;
+[[gnu::always_inline]] inline bool walk_plain_macroblock(const MpegVideoState& v, PlainWalk& w,
+                                                         InPlaceBits& b, const CodeRunTable& runs) {
   MacroblockHead head;
-  if (!walk_macroblock_head(v, false, t->slice_quantiser, b, &head))
+  if (!walk_macroblock_head(v, false, w.quantiser, b, &head))
     return false;
-  std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
-  const std::int32_t largest = largest_dc(v);
-  const DctTable table = coefficient_table(v);
+  std::int32_t predictor[3] = {w.predictor[0], w.predictor[1], w.predictor[2]};
 #pragma GCC unroll 12
   for (int i = 0; i < Count; ++i) {
     const int component = kComponentOfBlock[i];
@@ -92,14 +99,14 @@ template <int Count>
     std::uint32_t field;
     walk_dc(b, component, &size, &field);
     const std::int32_t value = predictor[component] + dc_difference(size, field);
-    if (static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(largest))
+    if (static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(w.largest_dc))
       return false;
     predictor[component] = value;
-    if (walk_in_place_coefficients(b, table, runs, v.mpeg1 != 0) != Coefficients::end_of_block)
+    if (walk_in_place_coefficients(b, w.table, runs, w.mpeg1) != Coefficients::end_of_block)
       return false;
   }
-  std::copy(std::begin(predictor), std::end(predictor), t->dc_predictor);
-  t->slice_quantiser = head.quantiser;
+  std::copy(std::begin(predictor), std::end(predictor), w.predictor);
+  w.quantiser = head.quantiser;
   return true;
 }
 
@@ -107,11 +114,12 @@ template <int Count>
 // (see copy_plain_macroblocks), and returns what follows them; b.at_margin
 // tells that the walk stopped short of the chunk's end.
 template <int Count>
-SliceState walk_plain_macroblocks(DuvTranscoder* t, InPlaceBits& b, const CodeRunTable& runs) {
+SliceState walk_plain_macroblocks(const MpegVideoState& v, PlainWalk& w, InPlaceBits& b,
+                                  const CodeRunTable& runs) {
   SliceState next = kMacroblock;
   for (;;) {
     const InPlaceBits before = b;
-    if (!walk_plain_macroblock<Count>(t, b, runs)) {
+    if (!walk_plain_macroblock<Count>(v, w, b, runs)) {
       const bool at_margin = b.at_margin;
       b = before;
       b.at_margin = at_margin;
@@ -297,26 +305,29 @@ bool copy_plain_macroblocks(DuvTranscoder* t) {
   const std::uint64_t left = r->chunk_size - (start >> 3);
   if ((left > kFarFromTheEnd || start_code_ahead(chunk, r->chunk_size, start >> 3, kNearTheEnd)) &&
       in_place_bits(chunk, r->chunk_size, start, &b)) {
-    const std::int32_t predictor[3] = {t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]};
-    const std::uint32_t quantiser = t->slice_quantiser;
-    const CodeRunTable& runs = code_runs(coefficient_table(t->mpeg.video));
-    switch (block_count_of(t->mpeg.video.chroma_format)) {
+    const MpegVideoState& v = t->mpeg.video;
+    PlainWalk w{{t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]},
+                t->slice_quantiser,
+                largest_dc(v),
+                coefficient_table(v),
+                v.mpeg1 != 0};
+    const CodeRunTable& runs = code_runs(w.table);
+    switch (block_count_of(v.chroma_format)) {
     case 6:
-      next = walk_plain_macroblocks<6>(t, b, runs);
+      next = walk_plain_macroblocks<6>(v, w, b, runs);
       break;
     case 8:
-      next = walk_plain_macroblocks<8>(t, b, runs);
+      next = walk_plain_macroblocks<8>(v, w, b, runs);
       break;
     default:
-      next = walk_plain_macroblocks<12>(t, b, runs);
+      next = walk_plain_macroblocks<12>(v, w, b, runs);
       break;
     }
     near_end = b.at_margin;
-    if (near_end) {
-      std::copy(predictor, predictor + 3, t->dc_predictor);
-      t->slice_quantiser = quantiser;
-    } else {
+    if (!near_end) {
       end = in_place_position(b);
+      std::copy(std::begin(w.predictor), std::end(w.predictor), t->dc_predictor);
+      t->slice_quantiser = w.quantiser;
     }
   }
   if (near_end) {
