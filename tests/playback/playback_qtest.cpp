@@ -3,14 +3,12 @@
 // buffers it was given, and a stand-in window counts the finished events.
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
