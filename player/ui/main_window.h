@@ -68,7 +68,13 @@ private:
   enum class Side { Input, Output };
 
   // Construction (main_window_controls.cpp).
+  struct FileGroup {
+    QWidget* group;
+    class QVBoxLayout* left;  // the file's name, format and parameters
+    class QVBoxLayout* right; // its buttons
+  };
   QWidget* add(const ControlSpec& spec);
+  FileGroup create_file_group(Side side);
   QWidget* create_input_group();
   QWidget* create_output_group();
   QWidget* create_format_group(Side side, QWidget* parent);

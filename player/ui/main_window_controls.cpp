@@ -76,23 +76,34 @@ const char* side_name(bool input) { return input ? "Input" : "Output"; }
 
 QWidget* MainWindow::add(const ControlSpec& spec) { return create_control(controls_, spec); }
 
-QWidget* MainWindow::create_input_group() {
-  QWidget* group = add({.name = "frmInput",
-                        .kind = ControlKind::GroupBox,
-                        .text = QStringLiteral("Input audio file"),
-                        .parent = this,
-                        .flags = CF_INPUT_GROUP});
-  auto* columns = new QHBoxLayout(group);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  columns->addLayout(left, 1);
-  columns->addLayout(right);
+// A group holding the file's name, its format and its parameters on the
+// left, and its buttons on the right.
+MainWindow::FileGroup MainWindow::create_file_group(Side side) {
+  const bool input = side == Side::Input;
+  const unsigned group_flag = input ? CF_INPUT_GROUP : CF_OUTPUT_GROUP;
+  const std::string side_text = side_name(input);
+  FileGroup file;
+  file.group =
+      add({.name = ("frm" + side_text).c_str(),
+           .kind = ControlKind::GroupBox,
+           .text = input ? QStringLiteral("Input audio file") : QStringLiteral("Output audio file"),
+           .parent = this,
+           .flags = group_flag});
+  auto* columns = new QHBoxLayout(file.group);
+  file.left = new QVBoxLayout;
+  file.right = new QVBoxLayout;
+  columns->addLayout(file.left, 1);
+  columns->addLayout(file.right);
+  file.left->addWidget(add({.name = ("txt" + side_text + "File").c_str(),
+                            .style = STYLE_SUNKEN,
+                            .parent = file.group,
+                            .flags = group_flag,
+                            .bound = input ? &session_.input.path : &session_.output.path}));
+  return file;
+}
 
-  left->addWidget(add({.name = "txtInputFile",
-                       .style = STYLE_SUNKEN,
-                       .parent = group,
-                       .flags = CF_INPUT_GROUP,
-                       .bound = &session_.input.path}));
+QWidget* MainWindow::create_input_group() {
+  const FileGroup file = create_file_group(Side::Input);
   const struct {
     const char* name;
     const char* text;
@@ -101,48 +112,33 @@ QWidget* MainWindow::create_input_group() {
                  {"cmdPlay", "Play", CF_INPUT_GROUP},
                  {"cmdStop", "Stop", 0}};
   for (const auto& button : buttons)
-    right->addWidget(add({.name = button.name,
-                          .kind = ControlKind::PushButton,
-                          .text = QString::fromLatin1(button.text),
-                          .style = kTab,
-                          .parent = group,
-                          .flags = button.flags}));
-  right->addWidget(add({.name = "txtTimer",
-                        .text = QStringLiteral("00:00"),
-                        .style = STYLE_CENTER | STYLE_SUNKEN,
-                        .parent = group}));
-  right->addStretch(1);
-  left->addWidget(create_format_group(Side::Input, group));
-  left->addWidget(create_param_group(Side::Input, group));
-  return group;
+    file.right->addWidget(add({.name = button.name,
+                               .kind = ControlKind::PushButton,
+                               .text = QString::fromLatin1(button.text),
+                               .style = kTab,
+                               .parent = file.group,
+                               .flags = button.flags}));
+  file.right->addWidget(add({.name = "txtTimer",
+                             .text = QStringLiteral("00:00"),
+                             .style = STYLE_CENTER | STYLE_SUNKEN,
+                             .parent = file.group}));
+  file.right->addStretch(1);
+  file.left->addWidget(create_format_group(Side::Input, file.group));
+  file.left->addWidget(create_param_group(Side::Input, file.group));
+  return file.group;
 }
 
 QWidget* MainWindow::create_output_group() {
-  QWidget* group = add({.name = "frmOutput",
-                        .kind = ControlKind::GroupBox,
-                        .text = QStringLiteral("Output audio file"),
-                        .parent = this,
-                        .flags = CF_OUTPUT_GROUP});
-  auto* columns = new QHBoxLayout(group);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  columns->addLayout(left, 1);
-  columns->addLayout(right);
-
-  left->addWidget(add({.name = "txtOutputFile",
-                       .style = STYLE_SUNKEN,
-                       .parent = group,
-                       .flags = CF_OUTPUT_GROUP,
-                       .bound = &session_.output.path}));
-  right->addWidget(add({.name = "cmdOutputFile",
-                        .kind = ControlKind::PushButton,
-                        .text = QStringLiteral("Save As"),
-                        .parent = group,
-                        .flags = CF_OUTPUT_GROUP}));
-  right->addStretch(1);
-  left->addWidget(create_format_group(Side::Output, group));
-  left->addWidget(create_param_group(Side::Output, group));
-  return group;
+  const FileGroup file = create_file_group(Side::Output);
+  file.right->addWidget(add({.name = "cmdOutputFile",
+                             .kind = ControlKind::PushButton,
+                             .text = QStringLiteral("Save As"),
+                             .parent = file.group,
+                             .flags = CF_OUTPUT_GROUP}));
+  file.right->addStretch(1);
+  file.left->addWidget(create_format_group(Side::Output, file.group));
+  file.left->addWidget(create_param_group(Side::Output, file.group));
+  return file.group;
 }
 
 QWidget* MainWindow::create_format_group(Side side, QWidget* parent) {
