@@ -159,11 +159,27 @@ void MainWindow::on_field_committed(QWidget* control) {
   if (field == nullptr)
     return;
   if (field->name == "txtInputChannels")
-    on_input_channels_committed();
+    on_channels_committed(Side::Input);
   else if (field->name == "txtOutputChannels")
-    on_output_channels_committed();
+    on_channels_committed(Side::Output);
   else if (field->name == "txtInputHSkip")
     apply_header_skip(session_);
+}
+
+// Mono hides the interleave; stereo shows it, for the user to set in RAW
+// files, fixed by the header of the others (VAS and STZ entries: as it was).
+void MainWindow::on_channels_committed(Side side) {
+  const bool input = side == Side::Input;
+  const FileParams& params = input ? session_.input : session_.output;
+  const char* interleave = input ? "txtInputInterleave" : "txtOutputInterleave";
+  show_channel_info(side);
+  show_field(interleave, params.channels != 1);
+  if (params.channels == 1)
+    return;
+  if (params.format == FormatKind::RawPcm || params.format == FormatKind::RawAdpcm)
+    set_locked(interleave, false);
+  else if (params.format != FormatKind::VasAdpcm && params.format != FormatKind::StzAdpcm)
+    set_locked(interleave, true);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

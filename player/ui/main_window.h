@@ -97,6 +97,7 @@ private:
   // message has been shown) leaves the focus in that field.
   bool validate_fields(unsigned groups) const;
   void on_field_committed(QWidget* control);
+  void on_channels_committed(Side side);
 
   // The input group (main_window_input.cpp).
   void show_input_params(bool new_file);
@@ -105,11 +106,9 @@ private:
   void derive_output();
   void on_input_format_chosen(int index);
   void on_stream_chosen(int index);
-  void on_input_channels_committed();
 
   // The output group (main_window_output.cpp).
   void on_output_format_changed();
-  void on_output_channels_committed();
 
   // Playback (main_window_playback.cpp).
   void on_timer();

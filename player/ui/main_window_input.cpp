@@ -146,18 +146,3 @@ void MainWindow::on_stream_chosen(int index) {
     return;
   show_input_params(false);
 }
-
-void MainWindow::on_input_channels_committed() {
-  show_channel_info(Side::Input);
-  if (session_.input.channels == 1) {
-    show_field("txtInputInterleave", false);
-    return;
-  }
-  show_field("txtInputInterleave", true);
-  const InputRules rules = input_rules(session_.input.format);
-  if (rules == InputRules::Raw)
-    set_locked("txtInputInterleave", false);
-  else if (session_.input.format != FormatKind::VasAdpcm &&
-           session_.input.format != FormatKind::StzAdpcm)
-    set_locked("txtInputInterleave", true);
-}

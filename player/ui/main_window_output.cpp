@@ -74,17 +74,6 @@ void MainWindow::on_output_format_changed() {
     show_field("txtOutputInterleave", false);
 }
 
-void MainWindow::on_output_channels_committed() {
-  show_channel_info(Side::Output);
-  if (session_.output.channels == 1) {
-    show_field("txtOutputInterleave", false);
-    return;
-  }
-  show_field("txtOutputInterleave", true);
-  const FormatKind format = session_.output.format;
-  set_locked("txtOutputInterleave", format != FormatKind::RawPcm && format != FormatKind::RawAdpcm);
-}
-
 void MainWindow::on_save_as() {
   QFileDialog dialog(this, QStringLiteral("Save As output audio file"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -32,35 +32,16 @@ class CommandLineTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<WindowMedia> media_;
-  std::unique_ptr<AudioSession> session_;
-  std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<BoxLog> log_;
+  std::unique_ptr<WindowUnderTest> w_; // not shown, as at start
 
-  bool parse(const std::vector<std::string>& words) { return parse_command_line(*window_, words); }
-  QString text(const char* name) const { return find_control<QLineEdit>(*window_, name)->text(); }
-  QStringList box_titles() const {
-    QStringList titles;
-    for (const BoxRequest& box : log_->boxes)
-      titles << box.title;
-    return titles;
+  bool parse(const std::vector<std::string>& words) {
+    return parse_command_line(w_->window, words);
   }
 
 private slots:
   void initTestCase() { media_ = std::make_unique<WindowMedia>(); }
-
-  void init() {
-    log_ = std::make_unique<BoxLog>();
-    session_ = std::make_unique<AudioSession>();
-    window_ = std::make_unique<MainWindow>(*session_);
-    set_main_window(window_.get());
-  }
-
-  void cleanup() {
-    window_.reset();
-    session_.reset();
-    set_main_window(nullptr);
-    log_.reset();
-  }
+  void init() { w_ = std::make_unique<WindowUnderTest>(); }
+  void cleanup() { w_.reset(); }
 
   void help_dialog_lists_the_options() {
     // What the dialog shows, read while it is open; then Exit closes it.
@@ -98,8 +79,8 @@ private slots:
     QVERIFY(tab_past_first_column);
     QCOMPARE(scroll_across, 0); // every line shows whole
     QCOMPARE(scroll_down, 0);
-    QVERIFY(!window_->isVisible());
-    QVERIFY(log_->boxes.empty());
+    QVERIFY(!w_->window.isVisible());
+    QVERIFY(w_->log.boxes.empty());
   }
 
   void refusals_give_their_message_data() {
@@ -139,9 +120,9 @@ private slots:
                      : word == "EIGHT_BIT" ? media_path("wavory/eight_bit.wav")
                                            : word.toStdString());
     QVERIFY(!parse(line));
-    QCOMPARE(box_titles(), QStringList{title});
-    QCOMPARE(log_->take_texts(), QStringList{message});
-    QVERIFY(!window_->isVisible());
+    QCOMPARE(w_->box_titles(), QStringList{title});
+    QCOMPARE(w_->log.take_texts(), QStringList{message});
+    QVERIFY(!w_->window.isVisible());
   }
 
   void program_refusing_its_command_line_shows_and_saves_nothing() {
@@ -149,55 +130,55 @@ private slots:
     WavoryProgram program;
     QVERIFY(!program.start({"/xy5"}));
     QVERIFY(!program.window()->isVisible());
-    QCOMPARE(log_->take_texts(), QStringList{kInvalid});
+    QCOMPARE(w_->log.take_texts(), QStringList{kInvalid});
     QVERIFY(!QFile::exists(settings_file()));
   }
 
   void raw_options_go_into_the_fields_in_order() {
     QVERIFY(parse({"/IH2C", "/II20", "/IC1", "/IF22050", media_->raw}));
-    QCOMPARE(session_->input.sample_rate, 22050u);
-    QCOMPARE(text("txtInputFreq"), QStringLiteral("22050"));
-    QCOMPARE(session_->input.channels, std::uint16_t{1});
-    QCOMPARE(session_->input.interleave, 0x20u);
+    QCOMPARE(w_->session.input.sample_rate, 22050u);
+    QCOMPARE(w_->text("txtInputFreq"), QStringLiteral("22050"));
+    QCOMPARE(w_->session.input.channels, std::uint16_t{1});
+    QCOMPARE(w_->session.input.interleave, 0x20u);
     // Mono leaves the field disabled; the value given still goes in.
-    QVERIFY(!window_->record("txtInputInterleave").window->isEnabled());
-    QCOMPARE(session_->input.data_offset, 0x2Cu);
-    QCOMPARE(session_->input.data_length, session_->input.file_size - 0x2C);
-    QVERIFY(log_->boxes.empty());
+    QVERIFY(!w_->window.record("txtInputInterleave").window->isEnabled());
+    QCOMPARE(w_->session.input.data_offset, 0x2Cu);
+    QCOMPARE(w_->session.input.data_length, w_->session.input.file_size - 0x2C);
+    QVERIFY(w_->log.boxes.empty());
   }
 
   void raw_options_leave_other_formats_alone() {
     QVERIFY(parse({media_->wav_stereo, "/IF22050", "/IC1", "/II1", "/IH99"}));
-    QCOMPARE(session_->input.sample_rate, 11025u);
-    QCOMPARE(session_->input.channels, std::uint16_t{2});
-    QCOMPARE(session_->input.header_skip, 0u);
-    QVERIFY(log_->boxes.empty());
+    QCOMPARE(w_->session.input.sample_rate, 11025u);
+    QCOMPARE(w_->session.input.channels, std::uint16_t{2});
+    QCOMPARE(w_->session.input.header_skip, 0u);
+    QVERIFY(w_->log.boxes.empty());
   }
 
   void output_options_set_the_output_and_queue_the_conversion() {
     ScratchDir dir;
     const std::string out = dir.file("out.raw");
     QVERIFY(parse({media_->wav_stereo, out, "/OTRAWC", "/OF22050", "/OI40"}));
-    QCOMPARE(session_->output.path, out);
-    QCOMPARE(session_->output.title, std::string("out.raw"));
-    QCOMPARE(session_->output.format, FormatKind::RawAdpcm);
-    QCOMPARE(find_control<QComboBox>(*window_, "cboOutputFormat")->currentData().toInt(), 9);
-    QCOMPARE(session_->output.sample_rate, 22050u);
-    QCOMPARE(session_->output.interleave, 0x40u);
-    QVERIFY(window_->record("cmdProcess").window->isEnabled());
+    QCOMPARE(w_->session.output.path, out);
+    QCOMPARE(w_->session.output.title, std::string("out.raw"));
+    QCOMPARE(w_->session.output.format, FormatKind::RawAdpcm);
+    QCOMPARE(find_control<QComboBox>(w_->window, "cboOutputFormat")->currentData().toInt(), 9);
+    QCOMPARE(w_->session.output.sample_rate, 22050u);
+    QCOMPARE(w_->session.output.interleave, 0x40u);
+    QVERIFY(w_->window.record("cmdProcess").window->isEnabled());
     QVERIFY(!file_exists(out)); // queued: nothing runs before the message loop
 
-    QSignalSpy closed(window_.get(), &MainWindow::closed);
+    QSignalSpy closed(&w_->window, &MainWindow::closed);
     QTRY_COMPARE(closed.count(), 1);
-    QCOMPARE(window_->exit_status(), 0);
+    QCOMPARE(w_->window.exit_status(), 0);
     QVERIFY(read_bytes(out).size() > 0);
-    QVERIFY(log_->boxes.empty()); // no "File conversion complete!" on the way out
+    QVERIFY(w_->log.boxes.empty()); // no "File conversion complete!" on the way out
   }
 
   void output_alone_is_ignored_without_input() {
     QVERIFY(parse({"/OTWUKC", "/OI20"}));
-    QCOMPARE(session_->output.path, std::string());
-    QVERIFY(!window_->record("cmdProcess").window->isEnabled());
+    QCOMPARE(w_->session.output.path, std::string());
+    QVERIFY(!w_->window.record("cmdProcess").window->isEnabled());
   }
 };
 

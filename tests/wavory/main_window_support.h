@@ -11,9 +11,11 @@
 #include "tests/wavory/ui_test_support.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,31 @@ struct WindowMedia {
   }
 };
 
+// A WAV file of the given length: a ramp of 16-bit samples.
+inline Bytes ramp_wav(std::uint32_t seconds, std::uint32_t rate, std::uint16_t channels) {
+  const std::uint32_t bytes = seconds * rate * 2 * channels;
+  Bytes wav(44 + bytes, 0);
+  const auto put = [&wav](std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      wav[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  std::memcpy(&wav[0], "RIFF", 4);
+  put(4, 36 + bytes, 4);
+  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  put(16, 16, 4);
+  put(20, 1, 2);
+  put(22, channels, 2);
+  put(24, rate, 4);
+  put(28, rate * 2 * channels, 4);
+  put(32, 2 * channels, 2);
+  put(34, 16, 2);
+  std::memcpy(&wav[36], "data", 4);
+  put(40, bytes, 4);
+  for (std::size_t i = 44; i < wav.size(); i += 2)
+    put(i, (i * 37) & 0x3FFF, 2);
+  return wav;
+}
+
 inline std::string title_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Chooses an item of a drop-down list as a user does: the list opens on a
@@ -96,3 +123,53 @@ inline void type_and_tab(QLineEdit* field, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
   QTest::keyClick(field, Qt::Key_Tab);
 }
+
+// A main window over a fresh session, as the program makes it, with every
+// message box recorded; and the ways the tests read and drive it.
+class WindowUnderTest {
+public:
+  BoxLog log; // made first, gone last
+  AudioSession session;
+  MainWindow window{session};
+
+  WindowUnderTest() { set_main_window(&window); }
+  ~WindowUnderTest() { set_main_window(nullptr); }
+  WindowUnderTest(const WindowUnderTest&) = delete;
+  WindowUnderTest& operator=(const WindowUnderTest&) = delete;
+
+  // Shows the window; true once it is active.
+  bool show() {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+  }
+  bool open(const std::string& path) { return window.open_input(path, title_of(path)); }
+
+  template <typename T = QWidget> T* control(const char* name) const {
+    return find_control<T>(window, name);
+  }
+  QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+  QComboBox* list(const char* name) const { return control<QComboBox>(name); }
+  // What a label or an edit shows.
+  QString text(const char* name) const {
+    if (auto* label = qobject_cast<QLabel*>(control(name)))
+      return label->text();
+    return edit(name)->text();
+  }
+  bool locked(const char* name) const { return window.record(name).flags & CF_LOCKED; }
+  void click(const char* name) const { QTest::mouseClick(control(name), Qt::LeftButton); }
+  // The controls that are usable, in creation order.
+  QStringList enabled() const {
+    QStringList names;
+    for (const auto& record : const_cast<MainWindow&>(window).controls().records())
+      if (record->window->isEnabled())
+        names << QString::fromStdString(record->name);
+    return names;
+  }
+  QStringList box_titles() const {
+    QStringList titles;
+    for (const BoxRequest& box : log.boxes)
+      titles << box.title;
+    return titles;
+  }
+};

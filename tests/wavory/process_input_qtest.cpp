@@ -13,31 +13,6 @@
 
 namespace {
 
-// Twenty seconds of mono 11025 Hz: twenty blocks, twenty progress steps.
-Bytes long_wav() {
-  constexpr std::uint32_t kRate = 11025, kBytes = 20 * kRate * 2;
-  Bytes wav(44 + kBytes, 0);
-  const auto put = [&wav](std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-      wav[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  };
-  std::memcpy(&wav[0], "RIFF", 4);
-  put(4, 36 + kBytes, 4);
-  std::memcpy(&wav[8], "WAVEfmt ", 8);
-  put(16, 16, 4);
-  put(20, 1, 2);
-  put(22, 1, 2);
-  put(24, kRate, 4);
-  put(28, kRate * 2, 4);
-  put(32, 2, 2);
-  put(34, 16, 2);
-  std::memcpy(&wav[36], "data", 4);
-  put(40, kBytes, 4);
-  for (std::size_t i = 44; i < wav.size(); i += 2)
-    put(i, (i * 37) & 0x3FFF, 2);
-  return wav;
-}
-
 QWidget* progress_window() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget->objectName() == QStringLiteral("dlgProgress") && widget->isVisible())
@@ -64,15 +39,12 @@ class ProcessInputTest : public QObject {
 
 private slots:
   void click_during_conversion_waits_until_it_returns() {
-    BoxLog log;
     ScratchDir dir;
-    write_bytes(dir.file("long.wav"), long_wav());
-    AudioSession session;
-    MainWindow window(session);
-    set_main_window(&window);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Twenty seconds of mono 11025 Hz: twenty blocks, twenty progress steps.
+    write_bytes(dir.file("long.wav"), ramp_wav(20, 11025, 1));
+    WindowUnderTest w;
+    QVERIFY(w.show());
+    MainWindow& window = w.window;
     QVERIFY(window.open_input(dir.file("long.wav"), "long.wav"));
     window.set_output_file(dir.file("out.wuk"), "out.wuk");
     window.choose_output_format(FormatKind::WukAdpcm);
@@ -104,12 +76,11 @@ private slots:
     QVERIFY(progress_shown); // the check ran while the conversion did
     QCOMPARE(presses_during, 0);
     QCOMPARE(closes_during, 0);
-    QCOMPARE(log.take_texts(), QStringList{"File conversion complete!"});
+    QCOMPARE(w.log.take_texts(), QStringList{"File conversion complete!"});
     QVERIFY(read_bytes(dir.file("out.wuk")).size() > 40);
     // Held back, not lost: once the conversion returned the click arrives.
     QTRY_COMPARE(counter.presses, 1);
     QTRY_COMPARE(closed.count(), 1);
-    set_main_window(nullptr);
   }
 };
 
