@@ -2,6 +2,7 @@
 // value is checked before the output is created, so a bad one leaves any
 // existing output untouched.
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,20 @@ EngineResult attach_input(AdsEncoder* encoder, AudioInputKind kind, const char* 
   return ads_encoder_attach_raw(encoder, path);
 }
 
+// The body size of an ADS file has 32 bits: an input whose body would not
+// fit is refused with the figures (reported on the input) before anything of
+// it is written.
+bool body_too_large(AdsEncoder* encoder, const std::string& input) {
+  std::uint64_t body = 0;
+  if (ads_encoder_body_size(encoder, &body) < 0 || body <= kAdsMaxBodySize)
+    return false; // a failure to measure shows when the job runs
+  const std::string text = "input too large for an ADS file: its body would hold " +
+                           std::to_string(body) + " bytes, at most " +
+                           std::to_string(kAdsMaxBodySize);
+  report_file_message(input.c_str(), text.c_str());
+  return true;
+}
+
 int fail_on(const std::string& name, EngineResult r) {
   report_file_result(name.c_str(), r);
   return kExitFailure;
@@ -143,6 +158,8 @@ int encode_command(const ConsoleSettings& settings) {
   EngineResult r = command_output_path(settings, ".ads", output);
   if (r < 0)
     return fail_on(output, r);
+  if (!check_before_output(output, std::span(&input, 1)))
+    return kExitFailure;
 
   AdsEncoder* encoder = nullptr;
   r = ads_encoder_create(output.c_str(), settings.overwrite, has_option(settings.options, "a"),
@@ -156,6 +173,10 @@ int encode_command(const ConsoleSettings& settings) {
   }
   for (const SampleEdit& edit : edits)
     apply_edit(encoder, edit);
+  if (body_too_large(encoder, input)) {
+    ads_encoder_release(encoder);
+    return kExitFailure;
+  }
   r = ads_encoder_run(encoder);
   const EngineResult released = ads_encoder_release(encoder);
   if (r >= 0)
