@@ -84,12 +84,7 @@ bool collect_edits(const std::vector<std::string>& options, std::vector<SampleEd
 
 // The input kind by extension, overridden by the last of -wave, -aiff, -raw.
 AudioInputKind input_kind(const std::string& input, const std::vector<std::string>& options) {
-  const char* extension = file_extension(input.c_str());
-  AudioInputKind kind = AudioInputKind::Raw;
-  if (equal_ignoring_case(extension, "wav"))
-    kind = AudioInputKind::Wave;
-  else if (equal_ignoring_case(extension, "aif") || equal_ignoring_case(extension, "aiff"))
-    kind = AudioInputKind::Aiff;
+  AudioInputKind kind = audio_input_kind_of_name(input.c_str());
   for (const std::string& option : options) {
     if (option == "wave")
       kind = AudioInputKind::Wave;
@@ -106,18 +101,6 @@ bool has_option(const std::vector<std::string>& options, const char* name) {
     if (option == name)
       return true;
   return false;
-}
-
-EngineResult attach_input(AdsEncoder* encoder, AudioInputKind kind, const char* path) {
-  switch (kind) {
-  case AudioInputKind::Wave:
-    return ads_encoder_attach_wave(encoder, path);
-  case AudioInputKind::Aiff:
-    return ads_encoder_attach_aiff(encoder, path);
-  case AudioInputKind::Raw:
-    break;
-  }
-  return ads_encoder_attach_raw(encoder, path);
 }
 
 int fail_on(const std::string& name, EngineResult r) {
@@ -149,7 +132,7 @@ int encode_command(const ConsoleSettings& settings) {
                          &encoder);
   if (r < 0)
     return fail_on(output, r);
-  r = attach_input(encoder, input_kind(input, settings.options), input.c_str());
+  r = ads_encoder_attach(encoder, input_kind(input, settings.options), input.c_str());
   if (r < 0) {
     ads_encoder_release(encoder);
     return fail_on(input, r);

@@ -357,6 +357,18 @@ EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path) {
   return r;
 }
 
+EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const char* path) {
+  switch (kind) {
+  case AudioInputKind::Wave:
+    return ads_encoder_attach_wave(encoder, path);
+  case AudioInputKind::Aiff:
+    return ads_encoder_attach_aiff(encoder, path);
+  case AudioInputKind::Raw:
+    break;
+  }
+  return ads_encoder_attach_raw(encoder, path);
+}
+
 EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
                                     std::size_t* got) {
   return audio_source_read(encoder->input, buffer, count, got);

@@ -48,6 +48,9 @@ EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_aiff(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path);
 
+// The attach operation of the kind.
+EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const char* path);
+
 // Up to count bytes of the input's sample data; RESULT_END_OF_FILE when none came.
 EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
                                     std::size_t* got);
