@@ -8,6 +8,7 @@
 #include "console/gui_launcher.h"
 #include "console/help.h"
 #include "engine/error_text.h"
+#include "engine/output_guard.h"
 #include "engine/output_path.h"
 
 namespace {
@@ -93,6 +94,20 @@ EngineResult command_output_path(const ConsoleSettings& settings, const char* ex
   return r;
 }
 
+bool check_before_output(const std::string& output, std::span<const std::string> inputs) {
+  for (const std::string& input : inputs) {
+    if (EngineResult r = check_input_opens(input.c_str()); r < 0) {
+      report_file_result(input.c_str(), r);
+      return false;
+    }
+  }
+  if (EngineResult r = check_output_is_no_input(output, inputs); r < 0) {
+    report_file_result(output.c_str(), r);
+    return false;
+  }
+  return true;
+}
+
 int usage_error() {
   std::fflush(stdout);
   std::fputs("kelmux [command] [option] [target]\n"
@@ -141,6 +156,7 @@ int kelmux_main(int argc, char** argv) {
   if (!scan_arguments(args, &settings))
     return usage_error();
   console_set_verbosity(settings.verbosity);
+  console_catch_signals();
   EngineResult r = set_output_directory(settings.output_directory);
   if (r < 0) {
     report_file_result(settings.output_directory.c_str(), r);

@@ -1,5 +1,6 @@
 #include "console/console_sink.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,25 @@ struct ConsoleProgress {
 ConsoleProgress& state() {
   static ConsoleProgress s;
   return s;
+}
+
+// Set by the signal handler, read and cleared by poll_abort.
+volatile std::sig_atomic_t abort_requested = 0;
+// Set by the first stop signal; a later one ends the process.
+volatile std::sig_atomic_t stop_signalled = 0;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void on_stop_signal(int number) {
+  if (stop_signalled != 0) {
+    // The signal stays blocked until this handler returns and is then
+    // delivered with its default action, which ends the process.
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+    return;
+  }
+  stop_signalled = 1;
+  abort_requested = 1;
 }
 
 void to_stderr(const char* text) {
@@ -57,7 +77,29 @@ void end_phase() {
     to_stderr("\n");
 }
 
-EngineResult poll_abort() { return 0; }
+void console_catch_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int number : kStopSignals)
+    sigaddset(&action.sa_mask, number); // one handler at a time
+  for (int number : kStopSignals) {
+    // A signal ignored on purpose (nohup, a background job) stays ignored.
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+      sigaction(number, &action, nullptr);
+  }
+  // Writing past a size limit then fails with an error the command reports.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+EngineResult poll_abort() {
+  if (abort_requested == 0)
+    return 0;
+  abort_requested = 0;
+  return ERR_ABORTED;
+}
 
 int is_verbose() { return state().level; }
 

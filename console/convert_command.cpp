@@ -1,5 +1,6 @@
 // kelmux convert: turns an MPEG video stream, or the video stream of a ZMS
 // program stream, into a DUV file.
+#include <span>
 #include <string>
 
 #include "console/commands.h"
@@ -59,6 +60,8 @@ int convert_command(const ConsoleSettings& settings) {
     return kExitFailure;
   std::string path;
   EngineResult r = command_output_path(settings, ".duv", path);
+  if (r == 0 && !check_before_output(path, std::span(&input_name, 1)))
+    return kExitFailure;
   DuvConvertJob* created = nullptr;
   if (r == 0)
     r = duv_convert_create(path.c_str(), settings.overwrite, &created);

@@ -2,6 +2,7 @@
 // value is checked before the output is created, so a bad one leaves any
 // existing output untouched.
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ int encode_command(const ConsoleSettings& settings) {
   EngineResult r = command_output_path(settings, ".ads", output);
   if (r < 0)
     return fail_on(output, r);
+  if (!check_before_output(output, std::span(&input, 1)))
+    return kExitFailure;
 
   AdsEncoder* encoder = nullptr;
   r = ads_encoder_create(output.c_str(), settings.overwrite, has_option(settings.options, "a"),
@@ -139,6 +142,10 @@ int encode_command(const ConsoleSettings& settings) {
   }
   for (const SampleEdit& edit : edits)
     apply_edit(encoder, edit);
+  if (ads_encoder_body_too_large(encoder, input.c_str())) {
+    ads_encoder_release(encoder);
+    return kExitFailure;
+  }
   r = ads_encoder_run(encoder);
   const EngineResult released = ads_encoder_release(encoder);
   if (r >= 0)

@@ -138,8 +138,10 @@ EngineResult file_write(EngineFile* file, const void* buffer, std::size_t size,
     ssize_t n = ::write(file->fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n < 0)
+    if (n < 0) {
+      *count = done; // what reached the file before the failure
       return failed(file, (errno == ENOSPC || errno == EDQUOT) ? ERR_DISK_FULL : ERR_FILE_WRITE);
+    }
     if (n == 0)
       break;
     done += static_cast<std::size_t>(n);

@@ -33,7 +33,8 @@ EngineResult open_write(const char* path, int overwrite, EngineFile** file);
 // ERR_FILE_READ (count 0) on failure.
 EngineResult file_read(EngineFile* file, void* buffer, std::size_t size, std::size_t* count);
 // Writes size bytes; a short count is no error, callers compare it.
-// ERR_DISK_FULL when the device is full, ERR_FILE_WRITE otherwise (count 0).
+// ERR_DISK_FULL when the device is full, ERR_FILE_WRITE otherwise; count is
+// then the bytes that reached the file before the failure.
 EngineResult file_write(EngineFile* file, const void* buffer, std::size_t size, std::size_t* count);
 EngineResult file_seek(EngineFile* file, std::int64_t offset, SeekOrigin origin);
 // position is 0 on failure.

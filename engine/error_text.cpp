@@ -56,3 +56,10 @@ void report_file_result(const char* file_name, EngineResult code) {
   error_text_append_line(line);
   report_result(code);
 }
+
+void report_file_message(const char* file_name, const char* message) {
+  char line[256]; // the file-name line is formatted in 256 bytes
+  std::snprintf(line, sizeof line, "file name: %s", file_name);
+  error_text_append_line(line);
+  show_error(message);
+}

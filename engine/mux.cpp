@@ -11,8 +11,8 @@
 namespace {
 
 // Preset offsets of the picture index records before they are read.
-constexpr std::uint32_t kNoCurrentPicture = 0;
-constexpr std::uint32_t kIndexExhausted = 0xFFFFFFFF;
+constexpr std::uint64_t kNoCurrentPicture = 0;
+constexpr std::uint64_t kIndexExhausted = UINT64_MAX;
 // Input bytes read at a time, at most.
 constexpr std::size_t kReadAheadSize = 262144;
 
@@ -51,7 +51,7 @@ EngineResult open_plain(MuxInput* input) {
   std::int64_t length = 0;
   if (r == 0)
     r = file_length(input->file, &length);
-  input->size = static_cast<std::uint32_t>(length);
+  input->size = static_cast<std::uint64_t>(length);
   return r;
 }
 
@@ -60,7 +60,7 @@ EngineResult open_ads(MuxInput* input) {
   if (r < 0)
     return r;
   input->rate = ads_byte_rate(input->ads);
-  input->size = static_cast<std::uint32_t>(kAdsHeaderSize) + input->ads->body_size;
+  input->size = kAdsHeaderSize + std::uint64_t{input->ads->body_size};
   return 0;
 }
 
@@ -94,7 +94,8 @@ EngineResult read_index(MuxInput* input) {
   index.position = 0;
   if (next_picture(index, &index.current))
     next_picture(index, &index.next);
-  input->first_unit_size = index.next.offset;
+  input->first_unit_size =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(index.next.offset, UINT32_MAX));
   return 0;
 }
 
@@ -130,7 +131,7 @@ EngineResult open_video(MuxInput* input) {
 // Finds the picture whose start code lies first in the packet of count bytes
 // at the video position and gives the packet its time stamps.
 void stamp_video_packet(PictureIndexReader& index, MuxStreamState* stream, std::uint32_t count) {
-  const std::uint32_t position = index.position;
+  const std::uint64_t position = index.position;
   const PictureIndexRecord* picture = nullptr;
   while (picture == nullptr) {
     if (index.current.offset >= position) {
@@ -216,7 +217,8 @@ EngineResult read_input(void* user, MuxStreamState* stream, PesHeader*, std::uin
   if (kind == InputKind::none || file == nullptr)
     return ERR_INVALID_PARAMETER;
 
-  std::uint32_t wanted = std::min(capacity, input->size - std::min(input->size, input->consumed));
+  const auto wanted = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(capacity, input->size - std::min(input->size, input->consumed)));
   std::size_t got = 0;
   EngineResult r = guard_allocation([&] {
     return read_buffered(input, file, payload, wanted, read_ahead_size(job, input), &got);
@@ -229,7 +231,7 @@ EngineResult read_input(void* user, MuxStreamState* stream, PesHeader*, std::uin
   *count = n;
   input->consumed += n;
   job->done_size += n;
-  show_progress(job->done_size, job->total_size);
+  show_wide_progress(job->done_size, job->total_size);
   if (r = poll_abort(); r < 0)
     return r;
   // An input that ends before its size is finished too.

@@ -31,7 +31,7 @@ struct PictureIndexReader {
   std::size_t read;                        // records taken from it so far
   PictureIndexRecord current;
   PictureIndexRecord next;
-  std::uint32_t position; // bytes of the video file handed out so far
+  std::uint64_t position; // bytes of the video file handed out so far
 };
 
 // One elementary stream of a job.
@@ -41,7 +41,7 @@ struct MuxInput {
   std::uint32_t min_packet_size;
   std::uint32_t max_packet_size;
   std::uint32_t rate;            // bytes per second
-  std::uint32_t first_unit_size; // video: offset of the second picture
+  std::uint32_t first_unit_size; // video: offset of the second picture (at most 0xFFFFFFFF)
   double start_time;             // video: first presentation time in seconds
   std::uint32_t buffer_size;     // video: VBV bits + kMuxVideoBufferMargin
   EngineFile* file;              // video, DUV and data input
@@ -49,8 +49,8 @@ struct MuxInput {
   PictureIndexReader index;      // video only
   std::string path;
   std::string index_path;               // temporary picture index until it has been read
-  std::uint32_t size;                   // bytes of this input to multiplex
-  std::uint32_t consumed;               // bytes handed to the scheduler so far
+  std::uint64_t size;                   // bytes of this input to multiplex
+  std::uint64_t consumed;               // bytes handed to the scheduler so far
   std::vector<std::uint8_t> read_ahead; // input read in pieces of its share of kMuxReadAheadBudget
   std::size_t read_position;            // next byte of read_ahead to hand out
 };
@@ -66,8 +66,8 @@ struct MuxJob {
   std::vector<MuxInput*> inputs;
   // The inputs by stream id (high half) and sub-stream id (low half).
   std::unordered_map<std::uint64_t, MuxInput*> input_index;
-  std::uint32_t total_size; // progress total
-  std::uint32_t done_size;  // input bytes handed to the scheduler so far
+  std::uint64_t total_size; // progress total
+  std::uint64_t done_size;  // input bytes handed to the scheduler so far
 };
 
 // Creates an empty job: 0 or ERR_OUT_OF_MEMORY (*job null).

@@ -7,6 +7,10 @@
 // end_phase once when the work ends, by success or by error.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 #include "engine/result.h"
 
 // Starts showing progress for a new phase with this caption.
@@ -21,3 +25,11 @@ EngineResult poll_abort();
 int is_verbose();
 // Shows one verbose message line (given without its line end).
 void print_message(const char* text);
+
+// show_progress for counts of any size (file offsets, bytes done): both are
+// divided by the smallest power of two that brings total into 32 bits.
+inline void show_wide_progress(std::uint64_t current, std::uint64_t total) {
+  const int shift = std::max(0, static_cast<int>(std::bit_width(total)) - 32);
+  show_progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(current >> shift, UINT32_MAX)),
+                static_cast<std::uint32_t>(total >> shift));
+}

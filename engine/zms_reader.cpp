@@ -25,7 +25,6 @@ struct ZmsReader {
   ZmsReaderConfig config;
   EngineFilePtr file;
   std::int64_t size;
-  unsigned progress_shift;    // progress counts are file offsets shifted to fit 32 bits
   PageBuffer window;          // a file offset sits at an index equal modulo the page
   std::int64_t window_offset; // file offset of window[0]
   std::size_t begin;          // first unread byte in the window
@@ -40,8 +39,7 @@ std::int64_t position(const ZmsReader* r) {
 }
 
 void show(const ZmsReader* r, std::int64_t current) {
-  show_progress(static_cast<std::uint32_t>(current >> r->progress_shift),
-                static_cast<std::uint32_t>(r->size >> r->progress_shift));
+  show_wide_progress(static_cast<std::uint64_t>(current), static_cast<std::uint64_t>(r->size));
 }
 
 // Makes at least want unread bytes ready in the window unless the file ends
@@ -197,8 +195,6 @@ EngineResult zms_reader_open_file(const ZmsReaderConfig* config, EngineFile* fil
     result = file_length(file, &r->size);
   if (result < 0)
     return result;
-  while ((r->size >> r->progress_shift) > UINT32_MAX)
-    ++r->progress_shift;
   *reader = r.release();
   return 0;
 }

@@ -20,7 +20,8 @@ void pcm_report(const char* path, PcmHeaderReader read_header, char* text) {
   if (audio_source_open(path, &source) == 0) {
     PcmFormatRecord record{};
     if (read_header(source, &record) >= 0)
-      pcm_info_report(record, audio_source_data_size(source), text, kReportLimit);
+      pcm_info_report(record, static_cast<std::uint32_t>(audio_source_data_size(source)), text,
+                      kReportLimit);
   }
   audio_source_close(source);
 }

@@ -14,6 +14,7 @@
 #include "console/duvview/png_writer.h"
 #include "console/duvview/y4m_writer.h"
 #include "engine/error_text.h"
+#include "engine/output_guard.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/video/duv_decoder.h"
@@ -138,6 +139,11 @@ void remove_failed_output(EngineFilePtr& out, const std::string& path) {
 }
 
 int run(const Settings& s) {
+  if (same_file(s.files[0].c_str(), s.files[1].c_str())) {
+    std::fprintf(stderr, "duvview: %s is the input file itself; name another output\n",
+                 s.files[1].c_str());
+    return EXIT_FAILURE;
+  }
   DuvDecoder* d = nullptr;
   EngineResult r = duv_decoder_open(s.files[0].c_str(), s.chroma_422, &d);
   DuvDecoderPtr decoder(d);

@@ -5,28 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "engine/audio/lomenc/lomenc.h"
+#include "engine/audio/adpcm_block_stream.h"
+#include "engine/error_text.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/temp_file.h"
-
-struct AdpcmBlockStream {
-  void* user;
-  BlockSink sink;
-  int starting;
-  int pending;
-  std::int16_t block[28];
-  std::int16_t staging[28];
-  std::size_t staged; // samples in staging
-};
 
 namespace {
 
 constexpr std::size_t kBlockBytes = 16;
 constexpr std::size_t kBlockSamples = 28;
-constexpr int kLomencStartMode = 1;
 
 // begin_phase now, end_phase on every way out.
 class Phase {
@@ -39,12 +30,12 @@ public:
 
 // After one unit of work went out (with result r): adds its input bytes to
 // done, shows progress and polls for an abort. The first failure wins.
-EngineResult unit_done(EngineResult r, std::uint32_t& done, std::size_t bytes,
-                       std::uint32_t total) {
+EngineResult unit_done(EngineResult r, std::uint64_t& done, std::size_t bytes,
+                       std::uint64_t total) {
   if (r < 0)
     return r;
-  done += static_cast<std::uint32_t>(bytes);
-  show_progress(done, total);
+  done += bytes;
+  show_wide_progress(done, total);
   return poll_abort();
 }
 
@@ -114,7 +105,7 @@ EngineResult run_pcm(AdsEncoder* encoder) {
         std::vector<std::uint8_t> samples(unit);
         std::vector<std::uint8_t> split(channels == 2 ? unit : 0);
         std::uint8_t* read_into = eight_bit ? narrow.data() : samples.data();
-        std::uint32_t total = 0;
+        std::uint64_t total = 0;
         for (;;) {
           std::size_t got = 0;
           EngineResult r = ads_encoder_read_input(encoder, read_into, read_size, &got);
@@ -191,7 +182,7 @@ EngineResult encode_channel(AdsEncoder* encoder, std::size_t c, TempFile& temp) 
   Phase phase(channels == 2 ? caption : "encode ADPCM...");
   std::array<std::uint8_t, 4 * kBlockSamples> frames; // 28 frames of at most 4 bytes
   std::int16_t samples[kBlockSamples];
-  std::uint32_t total = 0;
+  std::uint64_t total = 0;
   for (;;) {
     std::size_t got = 0;
     r = ads_encoder_read_input(encoder, frames.data(), kBlockSamples * frame_size, &got);
@@ -223,7 +214,7 @@ EngineResult interleave_channels(AdsEncoder* encoder, std::array<TempFile, 2>& t
   return flush_after(body, guard_allocation([&]() -> EngineResult {
                        std::array<ReadAhead, 2> ahead{};
                        std::vector<std::uint8_t> unit(channels * interleave);
-                       std::uint32_t total = 0;
+                       std::uint64_t total = 0;
                        for (;;) {
                          std::fill(unit.begin(), unit.end(), 0);
                          std::size_t got = 0;
@@ -237,7 +228,7 @@ EngineResult interleave_channels(AdsEncoder* encoder, std::array<TempFile, 2>& t
                          if (got == 0)
                            return 0;
                          r = unit_done(body.put(unit.data(), unit.size()), total, got,
-                                       static_cast<std::uint32_t>(length));
+                                       static_cast<std::uint64_t>(length));
                          if (r < 0)
                            return r;
                        }
@@ -254,6 +245,35 @@ EngineResult run_adpcm(AdsEncoder* encoder) {
       return r;
   }
   return interleave_channels(encoder, temps);
+}
+
+std::uint64_t round_up(std::uint64_t bytes, std::uint64_t unit) {
+  return (bytes + unit - 1) / unit * unit;
+}
+
+// The bytes of one channel's block stream when the input delivers bytes of
+// frames of frame_size: the zero block, one block per 28 samples (a last
+// partial group filled up) and the closing block; the closing block alone
+// when nothing comes.
+std::uint64_t block_stream_bytes(std::uint64_t bytes, std::uint64_t frame_size) {
+  if (bytes == 0)
+    return kBlockBytes;
+  const std::uint64_t samples = bytes / frame_size;
+  return kBlockBytes * (2 + round_up(samples, kBlockSamples) / kBlockSamples);
+}
+
+// The body the job writes for bytes of input: whole units of channels x
+// interleave size bytes.
+std::uint64_t body_bytes(const AdsEncoder& encoder, std::uint64_t bytes) {
+  const std::uint64_t channels = channel_count(encoder);
+  const std::uint64_t interleave = encoder.interleave_size;
+  const std::uint64_t sample_bytes = encoder.sample.eight_bit ? 1 : 2;
+  if (encoder.adpcm)
+    return round_up(block_stream_bytes(bytes, sample_bytes * channels), interleave) * channels;
+  // 8-bit samples are read half a unit at a time and written widened.
+  const std::uint64_t read =
+      encoder.sample.eight_bit ? channels * (interleave / 2) : channels * interleave;
+  return read == 0 ? 0 : round_up(bytes, read) / read * channels * interleave;
 }
 
 // Frees the job and closes its files without touching the header.
@@ -298,17 +318,6 @@ EngineResult attach_sound_file(AdsEncoder* encoder, const char* path, AudioInput
   sample.unsigned_samples = kind == AudioInputKind::Wave && sample.eight_bit;
   encoder->input_size = audio_source_data_size(encoder->input);
   return 0;
-}
-
-EngineResult encode_block(AdpcmBlockStream* stream, const std::int16_t* block, int last) {
-  std::uint8_t out[kBlockBytes];
-  lomenc_encode_block(block, out, last);
-  return stream->sink(stream->user, out, sizeof out);
-}
-
-EngineResult encode_pending(AdpcmBlockStream* stream, int last) {
-  stream->pending = 0;
-  return encode_block(stream, stream->block, last);
 }
 
 } // namespace
@@ -382,6 +391,11 @@ EngineResult ads_encoder_run(AdsEncoder* encoder) {
   if (encoder->writer == nullptr || encoder->input == nullptr || encoder->interleave_size == 0 ||
       encoder->sample.sample_rate == 0 || encoder->input_size == 0)
     return ERR_INVALID_PARAMETER;
+  std::uint64_t body = 0;
+  if (const EngineResult r = ads_encoder_body_size(encoder, &body); r < 0)
+    return r;
+  if (body > kAdsMaxBodySize)
+    return ERR_INVALID_PARAMETER;
   const EngineResult r = encoder->adpcm ? run_adpcm(encoder) : run_pcm(encoder);
   AdsHeader& header = encoder->writer->header;
   header.format = encoder->adpcm ? ADS_FORMAT_ADPCM : ADS_FORMAT_PCM;
@@ -390,6 +404,17 @@ EngineResult ads_encoder_run(AdsEncoder* encoder) {
   header.interleave_size = encoder->interleave_size;
   header.loop_start = encoder->loop_start;
   header.loop_end = encoder->loop_end;
+  return r;
+}
+
+EngineResult ads_encoder_body_size(AdsEncoder* encoder, std::uint64_t* size) {
+  *size = 0;
+  if (encoder->input == nullptr || encoder->interleave_size == 0)
+    return 0;
+  std::uint64_t available = 0;
+  const EngineResult r = audio_source_available(encoder->input, &available);
+  if (r == 0)
+    *size = body_bytes(*encoder, std::min(available, encoder->input_size));
   return r;
 }
 
@@ -403,70 +428,13 @@ EngineResult ads_encoder_release(AdsEncoder* encoder) {
   return r < 0 ? r : closed;
 }
 
-EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams* params,
-                                       AdpcmBlockStream** stream) {
-  *stream = nullptr;
-  if (params == nullptr || params->size != sizeof(AdpcmBlockStreamParams) ||
-      params->sink == nullptr)
-    return ERR_INVALID_PARAMETER;
-  AdpcmBlockStream* created = record_new<AdpcmBlockStream>();
-  if (created == nullptr)
-    return ERR_OUT_OF_MEMORY;
-  created->user = params->user;
-  created->sink = params->sink;
-  created->starting = 1;
-  *stream = created;
-  return 0;
+bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input) {
+  std::uint64_t body = 0;
+  if (ads_encoder_body_size(encoder, &body) < 0 || body <= kAdsMaxBodySize)
+    return false;
+  const std::string text = "input too large for an ADS file: its body would hold " +
+                           std::to_string(body) + " bytes, at most " +
+                           std::to_string(kAdsMaxBodySize);
+  report_file_message(input, text.c_str());
+  return true;
 }
-
-EngineResult adpcm_block_stream_put(AdpcmBlockStream* stream, const std::int16_t* samples,
-                                    std::size_t count) {
-  EngineResult r = 0;
-  if (stream->starting) {
-    lomenc_start(kLomencStartMode);
-    const std::uint8_t zeros[kBlockBytes] = {};
-    stream->starting = 0;
-    r = stream->sink(stream->user, zeros, sizeof zeros);
-  }
-  if (r == 0 && stream->pending)
-    r = encode_pending(stream, 0);
-  std::size_t position = stream->staged;
-  std::copy_n(stream->staging, position, stream->block);
-  while (r == 0 && count > 0) {
-    if (stream->pending)
-      r = encode_pending(stream, 0);
-    const std::size_t room = kBlockSamples - position;
-    if (r == 0 && count >= room) {
-      std::copy_n(samples, room, stream->block + position);
-      samples += room;
-      count -= room;
-      stream->staged = 0;
-      position = 0;
-      stream->pending = 1;
-    } else if (r == 0) {
-      std::copy_n(samples, count, stream->staging + stream->staged);
-      stream->staged += count;
-      count = 0;
-    }
-  }
-  return r;
-}
-
-EngineResult adpcm_block_stream_finish(AdpcmBlockStream* stream) {
-  EngineResult r = 0;
-  if (stream->pending)
-    r = encode_pending(stream, stream->staged == 0 ? 1 : 0);
-  if (r == 0 && stream->staged > 0) {
-    std::fill(std::copy_n(stream->staging, stream->staged, stream->block),
-              stream->block + kBlockSamples, 0);
-    stream->staged = 0;
-    r = encode_block(stream, stream->block, 1);
-  }
-  if (r < 0)
-    return r;
-  std::uint8_t closing[kBlockBytes];
-  lomenc_finish(closing);
-  return stream->sink(stream->user, closing, sizeof closing);
-}
-
-void adpcm_block_stream_free(AdpcmBlockStream* stream) { record_free(stream); }

@@ -28,7 +28,7 @@ struct AdsEncoder {
   std::uint32_t interleave_size; // bytes per channel per unit
   std::uint32_t loop_start;
   std::uint32_t loop_end;
-  std::uint32_t input_size; // bytes of input sample data
+  std::uint64_t input_size; // bytes of input sample data
 };
 
 inline constexpr std::uint32_t kAdsAdpcmInterleave = 32;
@@ -59,38 +59,26 @@ EngineResult ads_encoder_rewind_input(AdsEncoder* encoder);
 
 // Encodes the whole input into the body. ERR_INVALID_PARAMETER at once
 // (header fields left zero) without input or with a sample rate, interleave
-// size or input size of 0; otherwise the header fields are set whatever the
-// body's outcome. ADPCM runs one pass per channel into a temporary file
+// size or input size of 0, or when the body would not fit the header's
+// 32-bit body size; otherwise the header fields are set whatever the body's
+// outcome. ADPCM runs one pass per channel into a temporary file
 // (removed on every way out), then interleaves.
 EngineResult ads_encoder_run(AdsEncoder* encoder);
+
+// The largest body the 32-bit body size of the ADS header can count.
+inline constexpr std::uint64_t kAdsMaxBodySize = 0xFFFFFFFF;
+// The bytes of body that running the job as it stands would write, counted
+// from the sample bytes the input really holds. ads_encoder_run refuses a
+// job whose body would exceed kAdsMaxBodySize (ERR_INVALID_PARAMETER) before
+// writing any of it.
+EngineResult ads_encoder_body_size(AdsEncoder* encoder, std::uint64_t* size);
+// The front ends' check before ads_encoder_run: true when the body would not
+// fit, after reporting it on the input with the figures
+// ("input too large for an ADS file: ..."). A failure to measure is left to
+// the run.
+bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input);
 
 // Closes the input, writes the header from the writer's fields, closes the
 // output and frees the job, whatever happened before; null is allowed.
 // Returns the first failure of completing the header.
 EngineResult ads_encoder_release(AdsEncoder* encoder);
-
-// Receives each finished 16-byte block of a channel.
-using BlockSink = EngineResult (*)(void* user, const std::uint8_t* block, std::size_t size);
-
-struct AdpcmBlockStreamParams {
-  std::uint32_t size; // sizeof(AdpcmBlockStreamParams)
-  void* user;
-  BlockSink sink;
-};
-
-// Feeds one channel's samples to the lomenc block encoder: a zero block
-// first, one block per 28 samples (the last one flagged last, its group filled
-// with zeros), and the closing block at finish. A block is held back until
-// more samples or the finish come, so the last one can carry the flag.
-struct AdpcmBlockStream;
-
-// ERR_INVALID_PARAMETER for a wrong size or a missing sink; ERR_OUT_OF_MEMORY.
-EngineResult adpcm_block_stream_create(const AdpcmBlockStreamParams* params,
-                                       AdpcmBlockStream** stream);
-// Feeds count samples; the first negative result of the sink stops it.
-EngineResult adpcm_block_stream_put(AdpcmBlockStream* stream, const std::int16_t* samples,
-                                    std::size_t count);
-// Encodes the held and staged samples and hands on the closing block.
-EngineResult adpcm_block_stream_finish(AdpcmBlockStream* stream);
-// Null is allowed.
-void adpcm_block_stream_free(AdpcmBlockStream* stream);

@@ -79,7 +79,7 @@ EngineResult find_chunk(EngineFile* file, ByteOrder order, const char* id, Chunk
   }
 }
 
-void set_window(AudioSource* source, std::uint32_t data_size, std::uint32_t data_start) {
+void set_window(AudioSource* source, std::uint64_t data_size, std::uint64_t data_start) {
   source->data_size = data_size;
   source->data_start = data_start;
   source->position = 0;
@@ -92,7 +92,7 @@ EngineResult start_window(AudioSource* source, std::uint32_t data_size) {
   EngineResult r = file_tell(source->file, &at);
   if (r < 0)
     return r;
-  set_window(source, data_size, static_cast<std::uint32_t>(at));
+  set_window(source, data_size, static_cast<std::uint64_t>(at));
   return 0;
 }
 
@@ -251,26 +251,39 @@ EngineResult raw_read_header(AudioSource* source) {
     r = file_seek(source->file, 0, SeekOrigin::start);
   if (r < 0)
     return r;
-  set_window(source, static_cast<std::uint32_t>(length), 0);
+  set_window(source, static_cast<std::uint64_t>(length), 0);
   return 0;
 }
 
 EngineResult audio_source_read(AudioSource* source, void* buffer, std::size_t count,
                                std::size_t* got) {
-  const std::size_t remaining = source->data_size - source->position;
-  EngineResult r = read_ahead_take(source->ahead, source->file, buffer, std::min(count, remaining),
-                                   remaining, got);
-  source->position += static_cast<std::uint32_t>(*got);
+  const std::uint64_t remaining = source->data_size - source->position;
+  const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, SIZE_MAX));
+  EngineResult r =
+      read_ahead_take(source->ahead, source->file, buffer, std::min(count, limit), limit, got);
+  source->position += *got;
   return r;
 }
 
 EngineResult audio_source_rewind(AudioSource* source) {
   source->position = 0;
   source->ahead.forget();
-  return file_seek(source->file, source->data_start, SeekOrigin::start);
+  return file_seek(source->file, static_cast<std::int64_t>(source->data_start), SeekOrigin::start);
 }
 
-std::uint32_t audio_source_data_size(const AudioSource* source) { return source->data_size; }
+std::uint64_t audio_source_data_size(const AudioSource* source) { return source->data_size; }
+
+EngineResult audio_source_available(AudioSource* source, std::uint64_t* bytes) {
+  *bytes = 0;
+  std::int64_t length = 0;
+  EngineResult r = file_length(source->file, &length);
+  if (r < 0)
+    return r;
+  const auto in_file = static_cast<std::uint64_t>(length);
+  *bytes =
+      in_file > source->data_start ? std::min(source->data_size, in_file - source->data_start) : 0;
+  return 0;
+}
 
 void normalize_16bit_samples(const PcmSampleFormat& format, std::uint8_t* samples,
                              std::size_t count) {

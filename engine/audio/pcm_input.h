@@ -36,9 +36,9 @@ EngineResult read_ahead_take(ReadAhead& ahead, EngineFile* file, void* buffer, s
 // An open sound file and the window of its sample data.
 struct AudioSource {
   EngineFile* file;
-  std::uint32_t data_size;  // bytes of sample data the file declares
-  std::uint32_t position;   // bytes delivered since the last rewind
-  std::uint32_t data_start; // file offset of the first sample byte
+  std::uint64_t data_size;  // bytes of sample data the file declares (raw: its length)
+  std::uint64_t position;   // bytes delivered since the last rewind
+  std::uint64_t data_start; // file offset of the first sample byte
   ReadAhead ahead;          // sample bytes read from the file but not delivered yet
 };
 
@@ -96,7 +96,10 @@ EngineResult audio_source_read(AudioSource* source, void* buffer, std::size_t co
                                std::size_t* got);
 // Goes back to the first sample byte.
 EngineResult audio_source_rewind(AudioSource* source);
-std::uint32_t audio_source_data_size(const AudioSource* source);
+std::uint64_t audio_source_data_size(const AudioSource* source);
+// The bytes of sample data a read from the start would deliver: the data
+// size, or less when the file ends before the data does.
+EngineResult audio_source_available(AudioSource* source, std::uint64_t* bytes);
 
 // In place on count 16-bit samples: swaps big-endian bytes, then moves
 // unsigned samples to signed. The result is signed 16-bit little endian.

@@ -65,8 +65,10 @@ EngineResult pcm_info(EngineFile* file, PcmHeaderReader read_header, char* text)
     return result;
   PcmFormatRecord record{};
   result = read_header(source.get(), &record);
+  // The sample data of a WAV or AIFF file is sized by a 32-bit chunk field.
   if (result >= 0)
-    pcm_info_report(record, audio_source_data_size(source.get()), text, kReportLimit);
+    pcm_info_report(record, static_cast<std::uint32_t>(audio_source_data_size(source.get())), text,
+                    kReportLimit);
   return result;
 }
 

@@ -15,7 +15,11 @@ namespace {
 struct OutputBuffer {
   EngineFile* file;
   std::vector<std::uint8_t> bytes;
+  std::uint64_t body = 0; // bytes the transcoder passed on so far
 };
+
+// The header's size field counts the body and 8 bytes in 32 bits.
+inline constexpr std::uint64_t kDuvMaxBodySize = 0xFFFFFFFF - kDuvSizeBias;
 
 inline constexpr std::size_t kOutputBufferSize = 65536;
 // The transcoder passes pieces of at most this many bytes.
@@ -27,8 +31,13 @@ EngineResult flush_output(OutputBuffer* out) {
   return r;
 }
 
+// A body that would outgrow the size field is refused before its first byte
+// too many is written.
 EngineResult write_to_output(void* user, const std::uint8_t* bytes, std::uint32_t count) {
   auto* out = static_cast<OutputBuffer*>(user);
+  if (out->body + count > kDuvMaxBodySize)
+    return ERR_FILE_WRITE;
+  out->body += count;
   out->bytes.insert(out->bytes.end(), bytes, bytes + count);
   return out->bytes.size() >= kOutputBufferSize ? flush_output(out) : 0;
 }
@@ -49,7 +58,7 @@ EngineResult measure(EngineFile* input, std::int64_t* total) {
 // Reads the input in chunks into the transcoder with progress.
 EngineResult feed_input(DuvConvertJob* job, DuvTranscoder* transcoder,
                         std::vector<std::uint8_t>& chunk, std::int64_t total) {
-  std::uint32_t done = 0;
+  std::uint64_t done = 0;
   for (;;) {
     std::size_t count = 0;
     const EngineResult read = file_read(job->input.get(), chunk.data(), chunk.size(), &count);
@@ -61,8 +70,8 @@ EngineResult feed_input(DuvConvertJob* job, DuvTranscoder* transcoder,
             duv_transcoder_feed(transcoder, chunk.data(), static_cast<std::uint32_t>(count));
         r < 0)
       return r;
-    done += static_cast<std::uint32_t>(count);
-    show_progress(done, static_cast<std::uint32_t>(total));
+    done += count;
+    show_wide_progress(done, static_cast<std::uint64_t>(total));
     if (const EngineResult r = poll_abort(); r < 0)
       return r;
   }

@@ -35,7 +35,8 @@ EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path)
 EngineResult duv_convert_attach_zms(DuvConvertJob* job, const char* input_path, int stream_number);
 // Writes room for the header, converts the whole input with progress, and
 // writes the header at the start. A failed run leaves the output as written
-// so far, its header zero.
+// so far, its header zero. A body too large for the header's 32-bit size
+// field stops the run with ERR_FILE_WRITE before it passes the limit.
 EngineResult duv_convert_run(DuvConvertJob* job);
 // Closes both files, deletes the temporary file if any, frees the job; null
 // is allowed.

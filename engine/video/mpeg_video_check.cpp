@@ -1,6 +1,7 @@
 #include "engine/video/mpeg_video_check.h"
 
 #include <bit>
+#include <cinttypes>
 #include <cstring>
 #include <vector>
 
@@ -72,14 +73,6 @@ private:
   std::vector<std::uint8_t> pending_;
 };
 
-// Shift that brings a 64-bit byte count into the 32 bits of show_progress.
-int progress_shift(std::uint64_t size) {
-  int shift = 0;
-  while ((size >> shift) > 0xFFFFFFFFu)
-    ++shift;
-  return shift;
-}
-
 struct Check {
   StartCodeScanner* scanner;
   VideoCheckReport* report;
@@ -87,7 +80,6 @@ struct Check {
   double period = 0.0;         // seconds per frame
   std::uint32_t pictures = 0;  // pictures so far
   std::uint32_t since_gop = 0; // pictures since the last group of pictures header
-  int shift = 0;               // of progress figures
 };
 
 // Reads the fields of a header in order; a file that ends inside them is no
@@ -145,8 +137,7 @@ EngineResult on_extension(Check& check) {
 EngineResult on_picture(Check& check) {
   VideoCheckReport& report = *check.report;
   std::uint64_t offset = scanner_bytes_read(check.scanner) - 4;
-  show_progress(static_cast<std::uint32_t>(offset >> check.shift),
-                static_cast<std::uint32_t>(check.scanner->size >> check.shift));
+  show_wide_progress(offset, check.scanner->size);
   EngineResult result = poll_abort();
   if (result < 0)
     return result;
@@ -163,8 +154,7 @@ EngineResult on_picture(Check& check) {
     return ERR_INVALID_VIDEO_STREAM;
   const std::int64_t shown =
       std::int64_t{temporal_reference} - check.since_gop + check.pictures + 1;
-  PictureIndexRecord record{static_cast<std::uint32_t>(offset), type - 1,
-                            static_cast<double>(shown) * check.period,
+  PictureIndexRecord record{offset, type - 1, static_cast<double>(shown) * check.period,
                             static_cast<double>(check.pictures) * check.period};
   if (record.presentation_time < report.first_presentation_time)
     report.first_presentation_time = record.presentation_time;
@@ -281,9 +271,8 @@ EngineResult mpeg_video_check_file(EngineFile* video, const char* index_path,
     return result;
   StartCodeScannerPtr scanner(opened);
   begin_phase("check mpeg video stream...");
-  report->stream_size = static_cast<std::uint32_t>(scanner->size);
+  report->stream_size = scanner->size;
   Check check{scanner.get(), report, {}};
-  check.shift = progress_shift(scanner->size);
   if (index_path != nullptr)
     result = check.index.open(index_path);
   if (result == 0)
@@ -294,9 +283,9 @@ EngineResult mpeg_video_check_file(EngineFile* video, const char* index_path,
   EngineResult closed = check.index.close();
   if (result >= 0 && closed < 0)
     result = closed;
-  const auto size = static_cast<std::uint32_t>(scanner->size >> check.shift);
+  const std::uint64_t size = scanner->size;
   scanner.reset();
-  show_progress(size, size);
+  show_wide_progress(size, size);
   end_phase();
   return result;
 }
@@ -344,7 +333,7 @@ const char* yes_no(bool value) { return value ? "yes" : "no"; }
 } // namespace
 
 void mpeg_video_report(const VideoCheckReport& report, char* text, std::size_t limit) {
-  report_append_line(text, limit, "stream size      : %10u (byte)\n", report.stream_size);
+  report_append_line(text, limit, "stream size      : %10" PRIu64 " (byte)\n", report.stream_size);
   report_append_line(text, limit, "MPEG2 video      : %10s\n", yes_no(report.mpeg2 != 0));
   report_append_line(text, limit, "num of GOPs      : %10u\n", report.gops);
   report_append_line(text, limit, "num of frames    : %10u (frame)\n", report.frames);
@@ -381,16 +370,16 @@ void mpeg_video_report(const VideoCheckReport& report, char* text, std::size_t l
 
 void picture_index_encode(const PictureIndexRecord& record,
                           std::uint8_t bytes[kPictureIndexRecordSize]) {
-  put_u32(bytes, record.offset);
-  put_u32(bytes + 4, record.type);
-  put_u64(bytes + 8, std::bit_cast<std::uint64_t>(record.presentation_time));
-  put_u64(bytes + 16, std::bit_cast<std::uint64_t>(record.decoding_time));
+  put_u64(bytes, record.offset);
+  put_u32(bytes + 8, record.type);
+  put_u64(bytes + 12, std::bit_cast<std::uint64_t>(record.presentation_time));
+  put_u64(bytes + 20, std::bit_cast<std::uint64_t>(record.decoding_time));
 }
 
 PictureIndexRecord picture_index_decode(const std::uint8_t bytes[kPictureIndexRecordSize]) {
-  return PictureIndexRecord{get_u32(bytes), get_u32(bytes + 4),
-                            std::bit_cast<double>(get_u64(bytes + 8)),
-                            std::bit_cast<double>(get_u64(bytes + 16))};
+  return PictureIndexRecord{get_u64(bytes), get_u32(bytes + 8),
+                            std::bit_cast<double>(get_u64(bytes + 12)),
+                            std::bit_cast<double>(get_u64(bytes + 20))};
 }
 
 EngineResult picture_index_read(EngineFile* file, PictureIndexRecord* record) {

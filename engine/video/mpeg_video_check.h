@@ -12,7 +12,7 @@
 
 // What a check found. All counts start at zero.
 struct VideoCheckReport {
-  std::uint32_t stream_size;       // bytes in the file
+  std::uint64_t stream_size;       // bytes in the file
   std::uint32_t mpeg2;             // 1 once a sequence extension was met
   std::uint32_t sequence_headers;  // sequence header codes, the first included
   std::uint32_t frames;            // pictures
@@ -32,14 +32,16 @@ inline constexpr double kNoPresentationTime = 4294967295.0;
 // bit_rate_value all ones (0x3FFFF) times 50: a stream that gives no rate.
 inline constexpr std::uint32_t kUnknownBitRate = 13107150;
 
-// One picture of a picture index file: 24 bytes, little-endian, in stream order.
+// One picture of a picture index file: 28 bytes, little-endian, in stream
+// order: the offset in 8 bytes (videos may pass 4 GiB), the type in 4, the
+// two times in 8 each.
 struct PictureIndexRecord {
-  std::uint32_t offset;     // of the picture start code 00 00 01 00 in the video file
+  std::uint64_t offset;     // of the picture start code 00 00 01 00 in the video file
   std::uint32_t type;       // picture_coding_type - 1: 0 I, 1 P, 2 B, 3 D
   double presentation_time; // seconds
   double decoding_time;     // seconds
 };
-inline constexpr std::size_t kPictureIndexRecordSize = 24;
+inline constexpr std::size_t kPictureIndexRecordSize = 28;
 
 // Frames per second of a frame rate index (0 to 7); 0.0 for any other index.
 double mpeg_frame_rate(std::uint32_t index);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "engine/audio/adpcm_block_stream.h"
 #include "engine/audio/ads_encoder.h"
 #include "tests/audio/audio_files.h"
 #include "tests/support/files.h"

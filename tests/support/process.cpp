@@ -1,12 +1,15 @@
 #include "tests/support/process.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/files.h"
@@ -33,39 +36,84 @@ struct Capture {
 
 } // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd,
-                          const std::vector<std::string>& env) {
-  Capture out, err;
-  if (out.file == nullptr || err.file == nullptr)
+struct StartedProcess::Captures {
+  Capture out;
+  Capture err;
+};
+
+StartedProcess::StartedProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                               const std::vector<std::string>& env)
+    : captures_(std::make_unique<Captures>()) {
+  if (captures_->out.file == nullptr || captures_->err.file == nullptr)
     throw std::runtime_error("tmpfile failed");
   std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0)
+  pid_ = ::fork();
+  if (pid_ < 0)
     throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
-    ::dup2(::fileno(out.file), 1);
-    ::dup2(::fileno(err.file), 2);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
-      ::_exit(126);
-    for (const std::string& e : env)
-      ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+  if (pid_ != 0)
+    return;
+  for (int number = 1; number < NSIG; ++number)
+    std::signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int null_in = ::open("/dev/null", O_RDONLY);
+  ::dup2(null_in, 0);
+  ::dup2(::fileno(captures_->out.file), 1);
+  ::dup2(::fileno(captures_->err.file), 2);
+  if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
+    ::_exit(126);
+  for (const std::string& e : env)
+    ::putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+StartedProcess::~StartedProcess() {
+  if (running()) {
+    ::kill(pid_, SIGKILL);
+    wait();
   }
+}
+
+bool StartedProcess::running() {
+  if (status_ != -1)
+    return false;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (::waitpid(pid_, &status, WNOHANG) != pid_)
+    return true;
+  status_ = status;
+  return false;
+}
+
+ProcessResult StartedProcess::wait(double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (running()) {
+    ADD_FAILURE() << "process " << pid_ << " still running after " << seconds << " s; killed";
+    ::kill(pid_, SIGKILL);
+  }
+  return wait();
+}
+
+ProcessResult StartedProcess::wait() {
+  while (status_ == -1 && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }
   ProcessResult result;
-  result.out = out.text();
-  result.err = err.text();
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = captures_->out.text();
+  result.err = captures_->err.text();
+  result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
   return result;
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd,
+                          const std::vector<std::string>& env) {
+  return StartedProcess(argv, cwd, env).wait();
 }
 
 std::string kelmux_path() { return KELMUX_BIN; }

@@ -1,6 +1,7 @@
 // Running programs from tests: the built kelmux, ffmpeg, sox and friends.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -16,6 +17,33 @@ struct ProcessResult {
 // extra NAME=VALUE environment entries; standard input is empty.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd = {},
                           const std::vector<std::string>& env = {});
+
+// A program started without waiting for it; standard input is empty and
+// standard output and error are collected until it ends. Like a shell's
+// foreground command it starts with the default action for every signal.
+class StartedProcess {
+public:
+  StartedProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
+                 const std::vector<std::string>& env = {});
+  ~StartedProcess(); // a process still running is killed
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+
+  int pid() const { return pid_; }
+  // False once the process has ended (it is then reaped).
+  bool running();
+  // Waits for the end.
+  ProcessResult wait();
+  // Waits up to seconds for the end; a process still running then is killed
+  // and the test fails.
+  ProcessResult wait(double seconds);
+
+private:
+  struct Captures;
+  std::unique_ptr<Captures> captures_;
+  int pid_ = -1;
+  int status_ = -1; // the status word of waitpid once reaped
+};
 
 // The kelmux program of this build.
 std::string kelmux_path();

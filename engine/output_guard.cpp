@@ -1,0 +1,27 @@
+#include "engine/output_guard.h"
+
+#include <sys/stat.h>
+
+#include "engine/engine_file.h"
+
+bool same_file(const char* a, const char* b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+EngineResult check_output_is_no_input(const std::string& output,
+                                      std::span<const std::string> inputs) {
+  for (const std::string& input : inputs)
+    if (same_file(output.c_str(), input.c_str()))
+      return ERR_INVALID_PARAMETER;
+  return 0;
+}
+
+EngineResult check_input_opens(const char* path) {
+  EngineFile* file = nullptr;
+  const EngineResult r = open_read(path, &file);
+  file_close(file);
+  return r;
+}

@@ -1,0 +1,33 @@
+// Playing the session's input through the wave output: five buffers, each
+// refilled from input_read (ADPCM decoded on the fly) before it is queued
+// again, draining at the end of the stream or on Stop; the fifth return
+// closes the device and the input and tells the window.
+#pragma once
+
+#include <QEvent>
+
+class QObject;
+struct AudioSession;
+
+// WM_PLAYBACK_FINISHED: sent to the window given to playback_start once the
+// fifth buffer has come back after the end of the stream or a stop; the
+// main window also sends it to itself when playback cannot start.
+class PlaybackFinishedEvent : public QEvent {
+public:
+  PlaybackFinishedEvent() : QEvent(registered_type()) {}
+  static QEvent::Type registered_type();
+};
+
+// Opens the device for the session's input, opens the input and starts the
+// five buffers cycling. False when a device is already open, or when the
+// device or the input cannot be opened (its message has been shown and
+// nothing stays open). The session and window outlive the playback.
+bool playback_start(AudioSession& session, QObject* window);
+
+// While new data is still being queued: stop queuing and reset the device,
+// so every queued buffer comes back (and the window is told once all five
+// have). Does nothing otherwise.
+void playback_stop();
+
+// Whether a device is open (from a start until the fifth buffer came back).
+bool playback_is_open();

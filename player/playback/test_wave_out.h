@@ -1,0 +1,30 @@
+// A wave output device for tests: it plays nothing, keeps a copy of every
+// buffer it is given, and hands queued buffers back one at a time on a timer,
+// in order. What it saw is kept in one program-wide tape.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/playback/wave_out.h"
+
+struct TestWaveTape {
+  // Set by the test.
+  std::string open_error;    // when not empty, open fails with this text
+  int done_interval_ms = 10; // between two buffers handed back
+
+  // Seen by the device.
+  int opens = 0;
+  int resets = 0;
+  int closes = 0;
+  WaveFormat format;                        // of the last open
+  std::vector<std::uint32_t> write_lengths; // every write to an open device, in order
+  std::vector<std::uint8_t> bytes;          // everything written, end to end
+};
+
+// The tape; a fresh TestWaveTape{} clears it.
+TestWaveTape& test_wave_tape();
+
+std::unique_ptr<WaveOut> test_wave_out_create();

@@ -1,0 +1,79 @@
+// An encode that hits the file size limit (ulimit -f) fails with "file write
+// error", and the ADS header of what it leaves counts the body bytes that
+// reached the file. The limit of 40 KiB cuts the output at 40,960 bytes:
+// the 40-byte header and 40,920 bytes of body.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLimitBytes = 40 * 1024;
+constexpr std::size_t kHeaderBytes = 40;
+
+struct LimitCase {
+  std::string name;
+  std::vector<std::string> options;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+         std::uint32_t{b[at + 3]} << 24;
+}
+
+class WriteLimit : public testing::TestWithParam<LimitCase> {};
+
+// The same encode once without a limit gives the whole file the cut one
+// must begin with.
+TEST_P(WriteLimit, HeaderCountsWhatReachedTheFile) {
+  const LimitCase& c = GetParam();
+  ScratchDir work, tmp;
+  fs::copy_file(media_path("sine_48k_stereo.wav"), work.file("sine.wav"));
+  const Bytes input = read_bytes(work.file("sine.wav"));
+  std::vector<std::string> args{"e"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+
+  std::vector<std::string> whole = args;
+  whole.insert(whole.end(), {"sine.wav", "whole.ads"});
+  ProcessResult r = run_kelmux(whole, work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes full = read_bytes(work.file("whole.ads"));
+  ASSERT_GT(full.size(), kLimitBytes);
+
+  std::string command = "ulimit -f " + std::to_string(kLimitBytes / 1024) + "; exec \"$0\"";
+  for (std::size_t i = 0; i < args.size(); ++i)
+    command += " \"$" + std::to_string(i + 1) + "\"";
+  command += " sine.wav cut.ads";
+  std::vector<std::string> argv{"bash", "-c", command, kelmux_path()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  r = run_process(argv, work.path(), {"TMPDIR=" + tmp.path()});
+
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "file name: cut.ads\nfile write error\n");
+  const Bytes cut = read_bytes(work.file("cut.ads"));
+  ASSERT_EQ(cut.size(), kLimitBytes);
+  EXPECT_EQ(le32(cut, 36), kLimitBytes - kHeaderBytes);
+  EXPECT_EQ(Bytes(cut.begin(), cut.begin() + 36), Bytes(full.begin(), full.begin() + 36));
+  EXPECT_EQ(Bytes(cut.begin() + kHeaderBytes, cut.end()),
+            Bytes(full.begin() + kHeaderBytes, full.begin() + kLimitBytes));
+  EXPECT_EQ(read_bytes(work.file("sine.wav")), input);
+  EXPECT_EQ(tmp.list(), std::vector<std::string>{});
+}
+
+// 16-bit PCM writes its body as it goes; ADPCM writes it only when the
+// interleaving starts, after both channels (27,472 bytes each, below the
+// limit) are in their temporary files.
+INSTANTIATE_TEST_SUITE_P(Encode, WriteLimit,
+                         testing::Values(LimitCase{"pcm", {}}, LimitCase{"adpcm", {"-a"}}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
