@@ -4,6 +4,8 @@
 // poll, a first file that fails before any phase, responsiveness during a
 // ten-minute encode, Copy and Save.
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -65,6 +67,17 @@ qint64 thread_cpu_milliseconds() {
 std::string with_file_name_line(const std::string& name, const std::string& message) {
   return "file name: " + name + "\n" + message + "\n";
 }
+
+// Takes the URLs the program hands to the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+public slots:
+  void open(const QUrl& url) { urls.append(url); }
+
+public:
+  QList<QUrl> urls;
+};
 
 } // namespace
 
@@ -380,7 +393,8 @@ private slots:
   }
 
   void resultDialogShowsTheLogInAFixedPitchFont() {
-    CResultDlg dialog("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n", sheet_.get());
+    CResultDlg dialog("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n", "/out",
+                      sheet_.get());
     auto* view = control<QPlainTextEdit>(&dialog, "ctl1038");
     QVERIFY(view->isReadOnly());
     QCOMPARE(view->toPlainText(), dialog.log());
@@ -392,15 +406,29 @@ private slots:
     QCOMPARE(control<QPushButton>(&dialog, "ctl2")->text(), QString("&Close"));
   }
 
+  // The desktop's file manager gets the batch's output folder; without one,
+  // the current folder, where the outputs went.
+  void openOutputFolderShowsWhereTheOutputsWent() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    CResultDlg dialog("log\n", "/home/user/Videos", sheet_.get());
+    QTest::mouseClick(control<QPushButton>(&dialog, "openOutputFolder"), Qt::LeftButton);
+    CResultDlg current("log\n", QString(), sheet_.get());
+    QTest::mouseClick(control<QPushButton>(&current, "openOutputFolder"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl("file:///home/user/Videos"),
+                                        QUrl::fromLocalFile(QDir::currentPath())}));
+  }
+
   void copyPutsTheLogOnTheClipboardUnlessEmpty() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText("before");
-    CResultDlg empty(QString(), sheet_.get());
+    CResultDlg empty(QString(), QString(), sheet_.get());
     QTest::mouseClick(control<QPushButton>(&empty, "ctl1040"), Qt::LeftButton);
     QCOMPARE(clipboard->text(), QString("before"));
 
     const QString log("/in/a.wav\nencode HEK streaming (ads) file\n");
-    CResultDlg dialog(log, sheet_.get());
+    CResultDlg dialog(log, QString(), sheet_.get());
     QTest::mouseClick(control<QPushButton>(&dialog, "ctl1040"), Qt::LeftButton);
     QCOMPARE(clipboard->text(), log);
   }
@@ -409,7 +437,7 @@ private slots:
     ScratchDir scratch;
     write_text(scratch.file("log.txt"), "an older and much longer text than the log");
     const QString log("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n");
-    CResultDlg dialog(log, sheet_.get());
+    CResultDlg dialog(log, QString(), sheet_.get());
     act_when_shown<QFileDialog>([&](QFileDialog* chooser) {
       chooser->setDirectory(QString::fromStdString(scratch.path()));
       chooser->selectFile("log");
