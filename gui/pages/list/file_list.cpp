@@ -41,4 +41,8 @@ QString FileList::selected_path() const {
   return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void FileList::remove_selected() { qDeleteAll(selectedItems()); }
+// As in a list box, no entry is selected after the deletion.
+void FileList::remove_selected() {
+  qDeleteAll(selectedItems());
+  clearSelection();
+}

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "engine/error_text.h"
 #include "engine/output_path.h"
+#include "engine/result.h"
 #include "gui/message_box.h"
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/list/file_list.h"
@@ -69,12 +69,19 @@ CListPage::CListPage(AppSettings& settings, const QString& object_name, const ch
   connect(list_, &QListWidget::itemSelectionChanged, this, &CListPage::update_buttons);
   connect(list_->model(), &QAbstractItemModel::rowsInserted, this, &CListPage::update_buttons);
   connect(list_->model(), &QAbstractItemModel::rowsRemoved, this, &CListPage::update_buttons);
+  connect(list_->model(), &QAbstractItemModel::modelReset, this, &CListPage::update_buttons);
   connect(add_, &QPushButton::clicked, this, &CListPage::add_clicked);
   connect(delete_, &QPushButton::clicked, list_, &FileList::remove_selected);
   connect(clear_, &QPushButton::clicked, list_, &QListWidget::clear);
   connect(browse_, &QPushButton::clicked, this, &CListPage::browse_clicked);
   connect(start_, &QPushButton::clicked, this, &CListPage::run_batch);
   update_buttons();
+}
+
+// The list empties its model as it goes, after this page's part is gone.
+CListPage::~CListPage() {
+  list_->model()->disconnect(this);
+  list_->disconnect(this);
 }
 
 void CListPage::add_list_button(QPushButton* button) {
@@ -133,8 +140,11 @@ void CListPage::run_batch() {
   if (entries.empty())
     return;
   const QByteArray folder = QFile::encodeName(settings().output_folder);
+  // Nothing has run and no Result dialog will show: the box names the folder.
   if (const EngineResult r = set_output_directory(folder.toStdString()); r < 0) {
-    report_file_result(folder.constData(), r);
+    show_message_box(this,
+                     QStringLiteral("file name: %1\n%2")
+                         .arg(settings().output_folder, QString::fromLocal8Bit(result_message(r))));
     return;
   }
   std::vector<EntryOutputs> outputs;

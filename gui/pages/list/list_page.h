@@ -27,6 +27,7 @@ public:
   // add_filter: the filter of Add's file dialog ("Name (*.a)|*.a|...||").
   CListPage(AppSettings& settings, const QString& object_name, const char* add_filter,
             QWidget* parent = nullptr);
+  ~CListPage() override;
 
   void enter() override;
   bool commit() override;
