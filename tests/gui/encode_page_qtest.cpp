@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string media(const char* name) { return std::string(KELMUX_MEDIA_DIR) + "/" + name; }
-
 // What the user does in the Raw PCM Sample Format dialog: the radio buttons
 // clicked and the rate typed; nothing opens the dialog when both are empty.
 struct RawTyping {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/gui/dialog_test_support.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 
 // QCOMPARE for long texts (logs, reports): both are shown whole on a mismatch.
 #define COMPARE_TEXT(actual, expected)                                                             \
@@ -125,4 +127,52 @@ inline void expect_same_files(const ScratchDir& ours, const ScratchDir& referenc
   QVERIFY(!names.empty());
   for (const std::string& name : names)
     QVERIFY2(read_bytes(ours.file(name)) == read_bytes(reference.file(name)), name.c_str());
+}
+
+// The names of the temporary folder's entries (the tests' scratch folders
+// among them).
+inline QStringList temporary_entries() {
+  QStringList names;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(std::getenv("TMPDIR")))
+    names << q(entry.path().filename().string());
+  names.sort();
+  return names;
+}
+
+inline std::string media(const char* name) { return std::string(KELMUX_MEDIA_DIR) + "/" + name; }
+
+// A program stream of every kind the multiplexer carries, written by kelmux
+// into folder as movie.zms from media made by ffmpeg and sox: MPEG video 0,
+// DUV 2 (that video converted), ADPCM 1, PCM 0 and data 3. Its path, or an
+// empty text (after a failed check) when kelmux failed.
+inline std::string make_movie(const std::string& folder) {
+  const std::string video = media("intra_176x144.m2v");
+  const std::vector<std::vector<std::string>> steps{
+      {"c", "-o", video, folder + "/intra.duv"},
+      {"e", "-o", "-a", media("sine_48k_stereo.wav"), folder + "/adpcm.ads"},
+      {"e", "-o", media("sine_22k_mono.aiff"), folder + "/pcm.ads"},
+  };
+  for (const std::vector<std::string>& step : steps)
+    if (const ProcessResult r = run_kelmux(step); r.status != 0) {
+      qWarning("kelmux failed: %s", r.err.c_str());
+      return {};
+    }
+  write_text(folder + "/movie.mux", "zms\n"
+                                    "stream video:0\n input \"" +
+                                        video +
+                                        "\"\nend\n"
+                                        "stream duv:2\n input \"intra.duv\"\n rate 100000\nend\n"
+                                        "stream adpcm:1\n input \"adpcm.ads\"\nend\n"
+                                        "stream pcm:0\n input \"pcm.ads\"\nend\n"
+                                        "stream data:3\n input \"" +
+                                        media("mux_data.bin") +
+                                        "\"\n rate 100000\nend\n"
+                                        "end\n");
+  const ProcessResult r = run_kelmux({"m", "-o", "movie.mux"}, folder);
+  if (r.status != 0) {
+    qWarning("kelmux m failed: %s", r.err.c_str());
+    return {};
+  }
+  return folder + "/movie.zms";
 }
