@@ -39,8 +39,12 @@ void append_duration_and_rate(char* text, std::size_t limit, const char* duratio
   std::uint32_t hundredths = 0;
   split_hundredths(samples_per_channel, sampling_rate, &seconds, &hundredths);
   report_append_line(text, limit, "%s: %7u.%02u (sec)\n", duration_label, seconds, hundredths);
+  // Formed in 64 bits: the product passes 32 bits above 536,870,911 bytes
+  // per second, the quotient never does.
+  const auto kbit_per_second =
+      static_cast<std::uint32_t>(std::uint64_t{bytes_per_second} * 8 / 1000);
   report_append_line(text, limit, "%s: %10u (byte/sec) %5u (kbit/sec)\n", rate_label,
-                     bytes_per_second, bytes_per_second * 8u / 1000u);
+                     bytes_per_second, kbit_per_second);
 }
 
 } // namespace

@@ -19,13 +19,17 @@ using DuvSink = EngineResult (*)(void* user, const std::uint8_t* bytes, std::uin
 
 // A transcoder that writes to sink: 0, or ERR_OUT_OF_MEMORY with *out null.
 EngineResult duv_transcoder_create(DuvSink sink, void* user, DuvTranscoder** out);
-// Parses and transcodes as far as the chunk allows (a sequence end code ends
-// the call; the rest of that chunk is ignored). The first error is returned,
-// and then the transcoder must be fed no more. ERR_INVALID_PARAMETER when
-// the transcoder is null or count is 0.
+// Parses and transcodes as far as the chunk allows. After a sequence end
+// code it looks for the next sequence header, whose pictures join the same
+// body; the output is the same however the input is cut into chunks. The
+// first error is returned, and then the transcoder must be fed no more.
+// ERR_INVALID_PARAMETER when the transcoder is null or count is 0.
 EngineResult duv_transcoder_feed(DuvTranscoder* t, const std::uint8_t* bytes, std::uint32_t count);
-// Ends the conversion: ERR_INVALID_DATA_FILE when input was left unconsumed,
-// else flushes the output and fills the 16-byte DUV header.
+// Ends the conversion: ERR_INVALID_DATA_FILE when input was left unconsumed
+// (bytes after the last sequence end code that start no sequence header
+// are ignored), else flushes the output and fills the 16-byte DUV header:
+// every picture of every sequence counted, the size of the last sequence
+// header.
 EngineResult duv_transcoder_finish(DuvTranscoder* t, DuvHeaderBytes* header);
 // Frees the transcoder and its buffers; ERR_INVALID_PARAMETER when null.
 EngineResult duv_transcoder_destroy(DuvTranscoder* t);

@@ -26,3 +26,13 @@ $FFMPEG -loglevel fatal -i "$OUT/duv_m2_vlc1_alt.m2v" -c:v copy -f vob "$OUT/duv
 $FFMPEG -f lavfi -i "testsrc2=size=176x144:rate=25" -frames:v 3 -g 12 -bf 0 -c:v mpeg2video \
   -q:v 4 -f rawvideo "$OUT/duv_p_picture.m2v"
 printf '\x00\x00\x01\xb7' >>"$OUT/duv_p_picture.m2v"
+# Two sequences joined end to end, each closed by its end code, as edited
+# material arrives: an MPEG-2 stream followed by a smaller MPEG-1 stream,
+# and two MPEG-2 streams of the same size. Each second sequence starts in
+# the first 65,536 bytes.
+cat "$OUT/duv_m2_coarse.m2v" "$OUT/duv_m1_cbr.m2v" >"$OUT/duv_joined_sizes.m2v"
+$FFMPEG -f lavfi -i "smptebars=size=176x144:rate=25" -frames:v 3 -g 1 -bf 0 -c:v mpeg2video \
+  -q:v 3 -f rawvideo "$OUT/joined_part.m2v"
+printf '\x00\x00\x01\xb7' >>"$OUT/joined_part.m2v"
+cat "$OUT/duv_m2_nonlinear.m2v" "$OUT/joined_part.m2v" >"$OUT/duv_joined_same.m2v"
+rm "$OUT/joined_part.m2v"

@@ -14,6 +14,7 @@
 #include "player/codec/adpcm.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/signal.h"
 
 using Channels = std::vector<std::vector<std::int16_t>>;
 
@@ -205,17 +206,4 @@ inline Channels sox_channels(const std::string& input, std::size_t channels,
   for (std::size_t i = 0; 2 * i + 1 < raw.size(); ++i)
     out[i % channels].push_back(static_cast<std::int16_t>(raw[2 * i] | raw[2 * i + 1] << 8));
   return out;
-}
-
-// Signal-to-noise ratio of got against ref over ref's length, in dB.
-inline double snr_db(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
-  double signal = 0;
-  double noise = 0;
-  for (std::size_t i = 0; i < ref.size(); ++i) {
-    const double r = ref[i];
-    const double g = i < got.size() ? got[i] : 0.0;
-    signal += r * r;
-    noise += (r - g) * (r - g);
-  }
-  return 10.0 * std::log10(signal / std::max(noise, 1.0));
 }

@@ -44,7 +44,7 @@ HeaderResult read_header(const Bytes& file, Reader reader) {
 const Bytes kSamples = {1, 2, 3, 4, 5, 6, 7, 8};
 
 // One header case: the reader, the file, and what must come back. Accepted
-// files hold 2 channels of 16-bit samples.
+// files hold 2 channels of 16-bit samples: 4 bytes a frame.
 struct HeaderCase {
   const char* name;
   Reader reader;
@@ -53,6 +53,7 @@ struct HeaderCase {
   std::uint32_t rate; // the record is filled as the file says even when it is refused
   std::uint32_t data_size;
   std::uint32_t data_start;
+  std::uint32_t byte_rate = 0; // of an accepted file: 4 bytes times the rate
 };
 
 class SoundHeader : public testing::TestWithParam<HeaderCase> {};
@@ -68,7 +69,7 @@ TEST_P(SoundHeader, ReadsOrRefuses) {
     EXPECT_EQ(h.first, Bytes(kSamples.begin(), kSamples.begin() + 4));
     EXPECT_EQ(h.record.format_tag, 1);
     EXPECT_EQ(h.record.channels, 2);
-    EXPECT_EQ(h.record.byte_rate, 4 * c.rate);
+    EXPECT_EQ(h.record.byte_rate, c.byte_rate);
     EXPECT_EQ(h.record.block_align, 4);
     EXPECT_EQ(h.record.bits_per_sample, 16);
   }
@@ -94,16 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HeaderCase{"Plain", W,
                    wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
-                   0, 44100, 8, 44},
+                   0, 44100, 8, 44, 176400},
         // A chunk of odd size 7 is followed by a pad byte: 8 bytes are skipped.
         HeaderCase{"OddChunkBeforeData", W,
                    wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)),
                              chunk("junk", {9, 9, 9, 9, 9, 9, 9}), chunk("data", kSamples)}),
-                   0, 44100, 8, 60},
+                   0, 44100, 8, 60, 176400},
         // The first chunk is taken as the format chunk whatever its name.
         HeaderCase{"FirstChunkNameIgnored", W,
                    wav_file({chunk("abcd", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
-                   0, 44100, 8, 44},
+                   0, 44100, 8, 44, 176400},
         HeaderCase{"NotRiff", W, riff_with_type("AVI "), ERR_INVALID_WAVE_FILE, 0, 0, 0},
         HeaderCase{"TooShortForRiff", W, Bytes{'R', 'I', 'F', 'F'}, ERR_INVALID_WAVE_FILE, 0, 0, 0},
         HeaderCase{"FormatOf18Bytes", W,
@@ -150,18 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HeaderCase{"Plain", A,
                    aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)}), 0,
-                   44100, 8, 54},
+                   44100, 8, 54, 176400},
         // The SSND offset moves the first sample and shrinks the data.
         HeaderCase{"SsndOffsetFour", A,
                    aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(4, kSamples)}), 0,
-                   44100, 8, 58},
+                   44100, 8, 58, 176400},
         HeaderCase{"OddChunkBeforeSsnd", A,
                    aiff_file({aiff_comm(2, 16, extended_rate(8000)),
                               chunk("NAME", {'a', 'b', 'c'}, true), aiff_ssnd(0, kSamples)}),
-                   0, 8000, 8, 66},
+                   0, 8000, 8, 66, 32000},
         HeaderCase{"FractionalRateTruncated", A,
                    aiff_file({aiff_comm(2, 16, rate_22050_5()), aiff_ssnd(0, kSamples)}), 0, 22050,
-                   8, 54},
+                   8, 54, 88200},
         HeaderCase{"AifcRefused", A, form_with_type("AIFC"), ERR_INVALID_AIFF_FILE, 0, 0, 0},
         // The record is filled before the COMM size is checked.
         HeaderCase{"CommOf20Bytes", A, aiff_file({comm_of_size(20), aiff_ssnd(0, kSamples)}),
@@ -176,8 +177,10 @@ TEST(AiffHeader, WidestChannelsAndBitsWrapTheBlockAlignLikeA16BitField) {
       aiff_file({aiff_comm(65535, 65535, extended_rate(44100)), aiff_ssnd(0, kSamples)}),
       Reader::aiff);
   EXPECT_EQ(h.result, 0);
-  EXPECT_EQ(h.record.block_align, (65535u * 65535u / 8) & 0xFFFF);
-  EXPECT_EQ(h.record.byte_rate, h.record.block_align * 44100u);
+  // 65,535 x 65,535 = 4,294,836,225 bits; / 8 = 536,854,528 bytes, which
+  // leaves 49,152 in 16 bits; x 44,100 = 2,167,603,200 bytes per second.
+  EXPECT_EQ(h.record.block_align, 49152);
+  EXPECT_EQ(h.record.byte_rate, 2167603200u);
 }
 
 TEST(ExtendedRate, ConvertsIntegralRatesExactlyAndEdgeValues) {
@@ -246,13 +249,17 @@ TEST(AudioSource, OpenFailureLeavesNothing) {
   EXPECT_EQ(source, nullptr);
 }
 
-// Headers of files made by sox, as sox itself describes them.
+// Headers of files made by sox (scripts/test_media/audio.sh): the sample
+// frames are the duration times the rate, as soxi counts them too, and the
+// data size is frames x channels x bytes per sample.
 struct SoxFileCase {
   const char* media;
   Reader reader;
   std::uint16_t channels;
   std::uint32_t rate;
   std::uint16_t bits;
+  unsigned long frames;
+  std::uint32_t data_size;
 };
 
 class SoxFileHeader : public testing::TestWithParam<SoxFileCase> {};
@@ -271,18 +278,27 @@ TEST_P(SoxFileHeader, MatchesSoxi) {
   EXPECT_EQ(record.bits_per_sample, c.bits);
   ProcessResult samples = run_process({"soxi", "-s", path});
   ASSERT_EQ(samples.status, 0);
-  EXPECT_EQ(audio_source_data_size(source), std::stoul(samples.out) * c.channels * (c.bits / 8));
+  EXPECT_EQ(std::stoul(samples.out), c.frames);
+  EXPECT_EQ(audio_source_data_size(source), c.data_size);
   audio_source_close(source);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Media, SoxFileHeader,
-    testing::Values(SoxFileCase{"tone_8k_mono_u8.wav", Reader::wave, 1, 8000, 8},
-                    SoxFileCase{"tone_11k_stereo_u8.wav", Reader::wave, 2, 11025, 8},
-                    SoxFileCase{"sweep_32k_mono.wav", Reader::wave, 1, 32000, 16},
-                    SoxFileCase{"odd_chunks_16k_stereo.wav", Reader::wave, 2, 16000, 16},
-                    SoxFileCase{"tone_44k_stereo.aiff", Reader::aiff, 2, 44100, 16},
-                    SoxFileCase{"tone_22k_mono_s8.aiff", Reader::aiff, 1, 22050, 8}));
+    testing::Values(
+        // 0.5 s at 8,000 Hz: 4,000 frames of one byte.
+        SoxFileCase{"tone_8k_mono_u8.wav", Reader::wave, 1, 8000, 8, 4000, 4000},
+        // 0.5 s at 11,025 Hz: 5,512 whole frames of two bytes.
+        SoxFileCase{"tone_11k_stereo_u8.wav", Reader::wave, 2, 11025, 8, 5512, 11024},
+        // 0.7 s at 32,000 Hz: 22,400 frames of two bytes.
+        SoxFileCase{"sweep_32k_mono.wav", Reader::wave, 1, 32000, 16, 22400, 44800},
+        // 0.3 s at 16,000 Hz: 4,800 frames of four bytes.
+        SoxFileCase{"odd_chunks_16k_stereo.wav", Reader::wave, 2, 16000, 16, 4800, 19200},
+        // 0.5 s at 44,100 Hz: 22,050 frames of four bytes.
+        SoxFileCase{"tone_44k_stereo.aiff", Reader::aiff, 2, 44100, 16, 22050, 88200},
+        // 0.5 s at 22,050 Hz: 11,025 frames of one byte.
+        SoxFileCase{"tone_22k_mono_s8.aiff", Reader::aiff, 1, 22050, 8, 11025, 11025}),
+    [](const auto& info) { return media_test_name(info.param.media); });
 
 struct NormalizeCase {
   int big_endian;

@@ -1,5 +1,5 @@
-// Hand-built DUV files for the decoder tests: a bit writer that lays out
-// frames code by code, and the file around them.
+// Hand-built DUV files for the decoder tests: the codes of frames, laid out
+// with the tests' bit writer, and the file around them.
 #pragma once
 
 #include <algorithm>
@@ -10,40 +10,8 @@
 
 #include "engine/video/duv_format.h"
 #include "engine/video/vlc_tables.h"
+#include "tests/support/bit_writer.h"
 #include "tests/support/files.h"
-
-// Bits appended most significant first.
-class BitWriter {
-public:
-  void put(std::uint32_t value, int length) {
-    for (int i = length - 1; i >= 0; --i) {
-      acc_ = static_cast<std::uint8_t>((acc_ << 1) | ((value >> i) & 1));
-      if (++count_ == 8) {
-        bytes_.push_back(acc_);
-        acc_ = 0;
-        count_ = 0;
-      }
-    }
-  }
-  void put(VlcCode code) { put(code.code, code.length); }
-  // Zero bits up to the next byte boundary.
-  void align() {
-    if (count_ != 0)
-      put(0, 8 - count_);
-  }
-  void put_bytes(std::initializer_list<std::uint8_t> bytes) {
-    align();
-    bytes_.insert(bytes_.end(), bytes);
-  }
-  // Whole bytes written so far.
-  std::size_t byte_count() const { return bytes_.size(); }
-  const Bytes& bytes() const { return bytes_; }
-
-private:
-  Bytes bytes_;
-  std::uint8_t acc_ = 0;
-  int count_ = 0;
-};
 
 // A DC difference: dct_dc_size and dct_dc_differential.
 inline void put_dc(BitWriter& w, int component, int difference) {

@@ -187,7 +187,9 @@ TEST_P(FieldDct, LuminanceAndFourTwoTwoChromaFollowDctType) {
       expect_area(p, plane, 0, row, plane == 0 ? 16 : 8, 1, is_upper ? upper[plane] : lower[plane]);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Kinds, FieldDct, testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldDct, testing::Values(0, 1), [](const auto& info) {
+  return std::string(info.param != 0 ? "FieldDct" : "FrameDct");
+});
 
 // A frame holding one 16x16 macroblock of flat luminance value * 8 / 8.
 void put_flat_frame(BitWriter& w, int difference) {
@@ -286,7 +288,19 @@ TEST(DuvDecoder, FramesLargerThanOneReadDecode) {
   Decoded d = decode(duv_file(720, 576, 2, w.bytes()));
   ASSERT_EQ(d.result, RESULT_END_OF_FILE) << d.error_text;
   ASSERT_EQ(d.pictures.size(), 2u);
-  EXPECT_EQ(d.pictures[1].planes[0], d.pictures[0].planes[0]);
+  // Every block is alike: DC 128 x 8 = 1024, and the escapes' levels -1, +1,
+  // -1, ... at zigzag positions 1 to 8 (raster 1, 8, 16, 9, 2, 3, 10, 17)
+  // become level x 2 x W / 16 with quantiser_scale 2 and the default intra
+  // weights W 16, 16, 19, 16, 19, 22, 22, 22: -2, +2, -2, +2, -2, +2, -2, +2.
+  // Their sum is 1024, even, so coefficient 63 becomes 1. The 8x8 inverse
+  // DCT of that block, worked with the cosines, is 126.93 at column 7 of row
+  // 1, 129.11 at column 4 of row 4 and 126.97 at column 1 of row 6.
+  const DuvPicture& first = d.pictures[0];
+  EXPECT_EQ(first.planes[0][1 * 720 + 7], 127);
+  EXPECT_EQ(first.planes[1][4 * 360 + 4], 129);
+  EXPECT_EQ(first.planes[2][6 * 360 + 1], 127);
+  for (int plane = 0; plane < 3; ++plane)
+    EXPECT_EQ(d.pictures[1].planes[plane], first.planes[plane]) << "plane " << plane;
 }
 
 // Bad data: the case writes a body (it may ask for the byte where the fault

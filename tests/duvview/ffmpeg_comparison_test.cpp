@@ -53,8 +53,6 @@ TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
   const std::string source = media_path(s.media);
   ScratchDir dir;
   ProcessResult convert = run_kelmux({"c", source, "out.duv"}, dir.path());
-  if (convert.err.find("not available in this build") != std::string::npos)
-    GTEST_SKIP() << "the convert command is not in this build";
   ASSERT_EQ(convert.status, 0) << convert.err;
 
   std::vector<std::string> args{DUVVIEW_BIN};
@@ -91,7 +89,7 @@ TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
 // intra_dc_precision, 4:2:2, Table B-15 with alternate scan, non-linear
 // quantiser scale, interlaced, 16x16 and inside a program stream. Then
 // interlaced pictures coded with an extra macroblock row, 4:2:2 with field
-// DCT, and many slices per row.
+// DCT, many slices per row, and two sequences joined end to end.
 const Stream kStreams[] = {
     {"duv_m1_fine.m2v", false},          {"duv_m1_cbr.m2v", false},
     {"duv_m2_coarse.m2v", false},        {"duv_m2_fine_dc11.m2v", false},
@@ -100,13 +98,9 @@ const Stream kStreams[] = {
     {"duv_m2_tiny.m2v", false},          {"duv_m2_vlc1_alt.mpg", false},
     {"intra_176x144.m2v", false},        {"duvview_field_dct.m2v", false},
     {"duvview_422_field_dct.m2v", true}, {"duvview_slices.m2v", false},
+    {"duv_joined_same.m2v", false},
 };
-INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams), [](const auto& info) {
-  std::string name = info.param.media;
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch)))
-      ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams),
+                         [](const auto& info) { return media_test_name(info.param.media); });
 
 } // namespace

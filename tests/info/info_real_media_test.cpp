@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Info, PcmMedia,
                          ::testing::Values("info_sox_22k_mono.aiff", "info_sox_11k_8bit.wav",
                                            "info_ffmpeg_32k_stereo.aiff",
                                            "info_ffmpeg_44k_stereo.wav", "info_20min_48k.wav",
-                                           "sine_48k_stereo.wav"));
+                                           "sine_48k_stereo.wav"),
+                         [](const auto& info) { return media_test_name(info.param); });
 
 TEST(InfoRealMedia, TwentyMinuteWaveShowsItsHundredths) {
   auto figures = report_figures(info_report(media_path("info_20min_48k.wav")));

@@ -76,9 +76,12 @@ TEST(AdsInfoReport, FormatsAndDegenerateFigures) {
        "         0 (byte/sec)     0"},
       {ads_info(ADS_FORMAT_PCM, 44100, 0, 88200), "16bit PCM little endian", "      0.00",
        "         0 (byte/sec)     0"},
-      // 700,000,000 bytes per second: the kbit figure wraps in 32 bits.
+      // 700,000,000 bytes per second are 5,600,000,000 bits: 5,600,000 kbit.
       {ads_info(ADS_FORMAT_PCM, 350000000, 1, 0), "16bit PCM little endian", "      0.00",
-       " 700000000 (byte/sec) 1305032"},
+       " 700000000 (byte/sec) 5600000"},
+      // The largest rate: 4,294,967,294 bytes per second are 34,359,738 kbit.
+      {ads_info(ADS_FORMAT_PCM, 2147483647, 1, 0), "16bit PCM little endian", "      0.00",
+       "4294967294 (byte/sec) 34359738"},
   };
   for (const Case& c : cases) {
     std::string text = ads_text(c.info);
@@ -105,6 +108,15 @@ TEST(PcmInfoReport, TwentyMinutesShowTheirHundredths) {
             "sample size     :  230471040 (byte)\n"
             "duration        :    1200.37 (sec)\n"
             "bit rate        :     192000 (byte/sec)  1536 (kbit/sec)\n");
+}
+
+// 700,000,000 bytes per second are 5,600,000 kbit per second.
+TEST(PcmInfoReport, KbitFigureOfAHighRateIsWhole) {
+  PcmFormatRecord record{1, 2, 48000, 700000000, 4, 16};
+  EXPECT_NE(
+      pcm_text(record, 16000).find("bit rate        :  700000000 (byte/sec) 5600000 (kbit/sec)\n"),
+      std::string::npos)
+      << pcm_text(record, 16000);
 }
 
 TEST(PcmInfoReport, UnknownTagAndZeroFiguresStillReport) {

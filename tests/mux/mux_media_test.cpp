@@ -1,6 +1,6 @@
 // Real data through the multiplexer: ffmpeg-made MPEG-2 video (with and
-// without B-pictures), our own ADS files (PCM and ADPCM), a DUV file when the
-// converter is built, and a data file. The program stream is walked pack by
+// without B-pictures), our own ADS files (PCM and ADPCM) and DUV file, and a
+// data file. The program stream is walked pack by
 // pack, judged by ffprobe, copied back by ffmpeg and demultiplexed again.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,6 @@ struct Input {
 struct Multiplex {
   ScratchDir dir;
   std::vector<Input> inputs;
-  bool has_duv = false;
   std::string zms;
   Bytes bytes;
   PsWalk walk;
@@ -52,9 +51,10 @@ struct Multiplex {
 Multiplex* g_mux = nullptr;
 const std::uint8_t kProgramEndMark[4] = {0x00, 0x00, 0x01, 0xB9};
 
-bool make_with_kelmux(const std::vector<std::string>& args) {
+// Runs kelmux: what it said when it failed, else nothing.
+std::string kelmux_failure(const std::vector<std::string>& args) {
   ProcessResult r = run_kelmux(args);
-  return r.status == 0;
+  return r.status == 0 ? std::string() : r.err + "(status " + std::to_string(r.status) + ")";
 }
 
 class MuxMediaTest : public ::testing::Test {
@@ -64,9 +64,10 @@ protected:
     g_mux = new Multiplex;
     Multiplex& m = *g_mux;
     const std::string wav = media_path("sine_48k_stereo.wav");
-    ASSERT_TRUE(make_with_kelmux({"e", "-o", wav, m.dir.file("pcm.ads")}));
-    ASSERT_TRUE(make_with_kelmux({"e", "-o", "-a", wav, m.dir.file("adpcm.ads")}));
-    m.has_duv = make_with_kelmux({"c", "-o", media_path("intra_176x144.m2v"), m.dir.file("v.duv")});
+    ASSERT_EQ(kelmux_failure({"e", "-o", wav, m.dir.file("pcm.ads")}), "");
+    ASSERT_EQ(kelmux_failure({"e", "-o", "-a", wav, m.dir.file("adpcm.ads")}), "");
+    ASSERT_EQ(kelmux_failure({"c", "-o", media_path("intra_176x144.m2v"), m.dir.file("v.duv")}),
+              "");
 
     m.inputs = {
         {"video", 0, 0xE0, 0, media_path("mux_ibp_352x288.m2v"), "video_0.m2v"},
@@ -74,9 +75,8 @@ protected:
         {"pcm", 0, 0xBD, 0xFFA00000, m.dir.file("pcm.ads"), "pcm_0.ads"},
         {"adpcm", 1, 0xBD, 0xFFA10001, m.dir.file("adpcm.ads"), "lom_1.ads"},
         {"data", 2, 0xBD, 0xFF900002, media_path("mux_data.bin"), "data_2.dat"},
+        {"duv", 0, 0xBD, 0xFFC00000, m.dir.file("v.duv"), "duv_0.duv"},
     };
-    if (m.has_duv)
-      m.inputs.push_back({"duv", 0, 0xBD, 0xFFC00000, m.dir.file("v.duv"), "duv_0.duv"});
 
     std::ostringstream text;
     text << "zms\n";
@@ -283,8 +283,6 @@ TEST_F(MuxMediaTest, DemultiplexerGivesEveryInputBack) {
   const Multiplex& m = *g_mux;
   ScratchDir out;
   ProcessResult r = run_kelmux({"d", "-d", out.path(), m.zms});
-  if (r.err.find("not available in this build") != std::string::npos)
-    GTEST_SKIP() << "the demux command is not built";
   ASSERT_EQ(r.status, 0) << r.err;
   for (const Input& in : m.inputs) {
     SCOPED_TRACE(in.path);
@@ -293,8 +291,6 @@ TEST_F(MuxMediaTest, DemultiplexerGivesEveryInputBack) {
 }
 
 TEST_F(MuxMediaTest, DuvInputIsCarried) {
-  if (!g_mux->has_duv)
-    GTEST_SKIP() << "the convert command is not built";
   auto packets = g_mux->walk.of(0xBD, 0xFFC00000);
   ASSERT_FALSE(packets.empty());
   EXPECT_EQ(packets[0]->header, 23u);

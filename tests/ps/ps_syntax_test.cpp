@@ -555,7 +555,6 @@ TEST(RoundTrip, PesHeaderForEveryCombinationOfOptionalFields) {
   Values v;
   Bytes buffer(512);
   const unsigned pts_dts_choices[] = {0, 2, 3};
-  int combinations = 0;
   for (unsigned parts = 0; parts < (1u << kPartCount); ++parts) {
     for (unsigned pts_dts : pts_dts_choices) {
       for (int trick_mode = -1; trick_mode < 8; ++trick_mode) {
@@ -569,11 +568,9 @@ TEST(RoundTrip, PesHeaderForEveryCombinationOfOptionalFields) {
         ASSERT_EQ(parse_pes_header(buffer.data(), built, &parsed, &length), 0);
         EXPECT_EQ(length, built);
         ASSERT_TRUE(parsed == h) << parts << " " << pts_dts << " " << trick_mode;
-        ++combinations;
       }
     }
   }
-  EXPECT_EQ(combinations, 2048 * 3 * 9);
 }
 
 TEST(RoundTrip, PackAndSystemHeaders) {

@@ -2,6 +2,7 @@
 // and the places of fixtures and generated media.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,15 @@ std::string fixture_path(const std::string& name);
 // A file made by scripts/make_test_media.sh into the build's media folder.
 // Fails the test when it is missing: media are part of every test build.
 std::string media_path(const std::string& name);
+
+// A media file name as a test name: every character but letters and digits
+// becomes '_' ("duv_m1_fine.m2v" -> "duv_m1_fine_m2v").
+inline std::string media_test_name(std::string media) {
+  for (char& c : media)
+    if (!(std::isalnum(static_cast<unsigned char>(c))))
+      c = '_';
+  return media;
+}
 
 // A fresh folder, removed with everything in it when the object goes away.
 class ScratchDir {

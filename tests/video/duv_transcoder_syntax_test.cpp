@@ -140,36 +140,51 @@ TEST(DuvTranscoderSyntax, ConcealmentVectorsAreDropped) {
 }
 
 // Stuffing-like zero bytes and a stray start code before the sequence, and
-// bytes after the sequence end code in the same chunk, change nothing.
+// bytes after the sequence end code that start no sequence header, change
+// nothing, however the input is cut into chunks.
 TEST(DuvTranscoderSyntax, BytesAroundTheSequenceAreIgnored) {
   StreamParams p;
   const Bytes plain = stream_of(p, {four_slices()});
-  Bytes padded = {0, 0, 0, 0, 0, 0, 1, 0xB8, 0x12, 0x34};
-  padded.insert(padded.end(), plain.begin(), plain.end());
-  padded.insert(padded.end(), {0x55, 0, 0, 1, 0xB3, 0x77});
-  const Transcoded a = transcode(plain, plain.size());
-  const Transcoded b = transcode(padded, padded.size());
-  ASSERT_EQ(b.result, 0);
-  EXPECT_EQ(a.body, b.body);
-  EXPECT_EQ(a.header, b.header);
+  const Transcoded reference = transcode(plain, plain.size());
+  ASSERT_EQ(reference.result, 0);
+  const Bytes before = {0, 0, 0, 0, 0, 0, 1, 0xB8, 0x12, 0x34};
+  const Bytes afters[] = {{}, {0, 0, 0}, {0x55, 0, 0, 1, 0xB8, 0x77}, {0, 0, 1}, {0, 0, 1, 0xB7}};
+  for (const Bytes& after : afters) {
+    Bytes padded = before;
+    padded.insert(padded.end(), plain.begin(), plain.end());
+    padded.insert(padded.end(), after.begin(), after.end());
+    for (std::size_t piece : {padded.size(), std::size_t{1}, plain.size() + before.size() + 1}) {
+      const Transcoded t = transcode(padded, piece);
+      ASSERT_EQ(t.result, 0) << after.size() << " bytes after, pieces of " << piece;
+      EXPECT_EQ(t.body, reference.body) << after.size() << " bytes after, pieces of " << piece;
+      EXPECT_EQ(t.header, reference.header);
+    }
+  }
 }
 
-// A second sequence adds its frames; the size is the last sequence's.
+// A second sequence adds its frames, whether it starts in the chunk that
+// ends the first or in a later one; the size is the last sequence's.
 TEST(DuvTranscoderSyntax, SequencesFollowOneAnother) {
   StreamParams small;
   StreamParams wide;
   wide.width = 64;
-  Bytes both = stream_of(small, {{{0, 3, {mb({1, 1, 1, 1, 1, 1}), mb({2, 2, 2, 2, 2, 2})}}}});
+  const Bytes first =
+      stream_of(small, {{{0, 3, {mb({1, 1, 1, 1, 1, 1}), mb({2, 2, 2, 2, 2, 2})}}}});
   const Bytes second = stream_of(wide, {four_slices(), four_slices()});
-  const std::size_t first_size = both.size();
+  Bytes both = first;
   both.insert(both.end(), second.begin(), second.end());
-  const Transcoded t = transcode(both, first_size); // each sequence in its own chunk
-  ASSERT_EQ(t.result, 0);
-  DuvHeader h{};
-  ASSERT_TRUE(duv_header_unpack(t.header.data(), &h));
-  EXPECT_EQ(h.frame_count, 3u);
-  EXPECT_EQ(h.width, 64);
-  EXPECT_EQ(count_code(t.body, kDuvSequenceEndCode), 2u);
+  Bytes expected = duv_body_of(small, {{{0, 3, {mb({1, 1, 1, 1, 1, 1}), mb({2, 2, 2, 2, 2, 2})}}}});
+  const Bytes more = duv_body_of(wide, {four_slices(), four_slices()});
+  expected.insert(expected.end(), more.begin(), more.end());
+  for (std::size_t piece : {both.size(), first.size(), first.size() + 1, std::size_t{1}}) {
+    const Transcoded t = transcode(both, piece);
+    ASSERT_EQ(t.result, 0) << piece;
+    DuvHeader h{};
+    ASSERT_TRUE(duv_header_unpack(t.header.data(), &h));
+    EXPECT_EQ(h.frame_count, 3u) << piece;
+    EXPECT_EQ(h.width, 64) << piece;
+    EXPECT_EQ(t.body, expected) << piece;
+  }
 }
 
 TEST(DuvTranscoderSyntax, BadStreamsFail) {
@@ -181,6 +196,12 @@ TEST(DuvTranscoderSyntax, BadStreamsFail) {
   StreamParams too_wide;
   too_wide.width = 736;
   const Bytes whole = stream_of(p, {four_slices()});
+  // After the end code, a sequence header that starts and is cut short.
+  Bytes cut_header = whole;
+  const Bytes next = stream_of(p, {four_slices()});
+  cut_header.insert(cut_header.end(), next.begin(), next.begin() + 9);
+  Bytes header_code = whole;
+  header_code.insert(header_code.end(), {0, 0, 1, 0xB3});
   struct Case {
     const char* name;
     Bytes stream;
@@ -192,6 +213,8 @@ TEST(DuvTranscoderSyntax, BadStreamsFail) {
       {"too wide", stream_of(too_wide, {four_slices()}), ERR_INVALID_VIDEO_STREAM},
       {"cut", Bytes(whole.begin(), whole.begin() + whole.size() * 2 / 3), ERR_INVALID_DATA_FILE},
       {"no end code", Bytes(whole.begin(), whole.end() - 4), ERR_INVALID_DATA_FILE},
+      {"second sequence header cut", cut_header, ERR_INVALID_DATA_FILE},
+      {"second sequence header code only", header_code, ERR_INVALID_DATA_FILE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(transcode(c.stream, c.stream.size()).result, c.result) << c.name;

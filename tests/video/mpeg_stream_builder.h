@@ -1,57 +1,17 @@
-// Builders of small MPEG video streams for the converter tests: a bit
-// writer, the header syntax of ISO/IEC 13818-2 (and 11172-2), and intra
-// pictures described macroblock by macroblock, plus the DUV frame the
-// converter must make of such a picture.
+// Builders of small MPEG video streams for the converter tests: the header
+// syntax of ISO/IEC 13818-2 (and 11172-2), intra pictures described
+// macroblock by macroblock, and the DUV frame the converter must make of
+// such a picture.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/video/vlc_tables.h"
+#include "tests/duvview/duv_builder.h"
+#include "tests/support/bit_writer.h"
 #include "tests/support/files.h"
-
-class BitWriter {
-public:
-  void put(std::uint32_t value, int n) {
-    for (int i = n - 1; i >= 0; --i)
-      bit((value >> i) & 1);
-  }
-  // Bits written as text, e.g. "0110 1"; spaces are ignored.
-  void put_text(const std::string& bits) {
-    for (char c : bits)
-      if (c == '0' || c == '1')
-        bit(c == '1');
-  }
-  void put_code(VlcCode c) { put(c.code, c.length); }
-  void align() {
-    while (count_ % 8 != 0)
-      bit(false);
-  }
-  void start_code(std::uint8_t last) {
-    align();
-    put(0x000001, 24);
-    put(last, 8);
-  }
-  void bytes_of(const Bytes& more) {
-    align();
-    for (std::uint8_t b : more)
-      put(b, 8);
-  }
-  const Bytes& bytes() const { return bytes_; }
-
-private:
-  void bit(bool one) {
-    if (count_ % 8 == 0)
-      bytes_.push_back(0);
-    if (one)
-      bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (count_ % 8));
-    ++count_;
-  }
-  Bytes bytes_;
-  std::size_t count_ = 0;
-};
 
 // The coding choices of a test stream.
 struct StreamParams {
@@ -87,13 +47,6 @@ struct TestSlice {
   int quantiser = 1;
   std::vector<TestMacroblock> macroblocks;
 };
-
-inline void put_dc(BitWriter& w, int component, int e) {
-  const int size = std::bit_width(static_cast<unsigned>(e < 0 ? -e : e));
-  w.put_code(vlc_dct_dc_size_code(component, size));
-  if (size != 0)
-    w.put(static_cast<std::uint32_t>(e > 0 ? e : e + (1 << size) - 1), size);
-}
 
 inline int component_of_block(int i) { return i < 4 ? 0 : 1 + i % 2; }
 
@@ -164,12 +117,12 @@ inline void put_picture(BitWriter& w, const StreamParams& p, const std::vector<T
     w.put(0, 1); // extra_bit_slice
     for (const TestMacroblock& m : s.macroblocks) {
       for (int i = 0; i < m.stuffing; ++i)
-        w.put_code(kMacroblockStuffing);
+        w.put(kMacroblockStuffing);
       for (int i = 0; i < m.escapes; ++i)
-        w.put_code(kMacroblockEscape);
-      w.put_code(vlc_address_increment_code(m.increment));
-      w.put_code(vlc_macroblock_type_intra_code(m.quantiser >= 0 ? kMacroblockIntraQuantiser
-                                                                 : kMacroblockIntra));
+        w.put(kMacroblockEscape);
+      w.put(vlc_address_increment_code(m.increment));
+      w.put(vlc_macroblock_type_intra_code(m.quantiser >= 0 ? kMacroblockIntraQuantiser
+                                                            : kMacroblockIntra));
       if (!p.mpeg1 && !p.frame_pred_frame_dct)
         w.put(static_cast<std::uint32_t>(m.dct_type), 1);
       if (m.quantiser >= 0)
@@ -203,9 +156,9 @@ inline void put_duv_frame(BitWriter& w, const StreamParams& p,
     bool first_of_slice = true;
     for (const TestMacroblock& m : slices[si].macroblocks) {
       if (!first_of_frame)
-        w.put_code(vlc_address_increment_code(m.increment));
+        w.put(vlc_address_increment_code(m.increment));
       const bool quantiser = m.quantiser >= 0 || first_of_slice;
-      w.put_code(
+      w.put(
           vlc_macroblock_type_intra_code(quantiser ? kMacroblockIntraQuantiser : kMacroblockIntra));
       if (dct_type)
         w.put(static_cast<std::uint32_t>(m.dct_type), 1);

@@ -78,7 +78,7 @@ TEST(MpegVideoHeaders, SizeLimits) {
 // stray start code, parses the same wherever the input is split.
 TEST(MpegVideoHeaders, SequenceHeaderSplitAnywhere) {
   BitWriter w;
-  w.bytes_of({0, 0, 0, 0, 0, 1, 0xB8, 0x12, 0x34});
+  w.put_bytes({0, 0, 0, 0, 0, 1, 0xB8, 0x12, 0x34});
   w.start_code(0xB3);
   w.put(352, 12);
   w.put(288, 12);
@@ -136,7 +136,7 @@ TEST(MpegVideoHeaders, SizeExtensionIsRefused) {
 TEST(MpegVideoHeaders, ExtensionsAfterTheSequenceExtension) {
   BitWriter w;
   w.start_code(0xB2);
-  w.bytes_of({0, 0, 2, 0, 0, 0, 2, 0xFF, 0, 1});
+  w.put_bytes({0, 0, 2, 0, 0, 0, 2, 0xFF, 0, 1});
   w.start_code(0xB5);
   w.put(2, 4);
   w.put(5, 3);

@@ -7,35 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bit_writer.h"
 #include "tests/support/files.h"
 
 namespace video_test {
-
-// Writes fields most significant bit first.
-class BitWriter {
-public:
-  void put(std::uint32_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) {
-      current_ = static_cast<std::uint8_t>(current_ << 1 | ((value >> i) & 1u));
-      if (++used_ == 8) {
-        bytes_.push_back(current_);
-        current_ = 0;
-        used_ = 0;
-      }
-    }
-  }
-  // Pads the last byte with zero bits and gives everything written.
-  Bytes take() {
-    if (used_ != 0)
-      put(0, 8 - used_);
-    return std::move(bytes_);
-  }
-
-private:
-  Bytes bytes_;
-  std::uint8_t current_ = 0;
-  int used_ = 0;
-};
 
 struct SequenceFields {
   std::uint32_t width = 352;
@@ -61,7 +36,7 @@ inline Bytes sequence_header(const SequenceFields& f) {
   w.put(f.marker, 1);
   w.put(f.vbv_buffer_size_value, 10);
   w.put(0, 3); // constrained, no matrices
-  return w.take();
+  return w.bytes();
 }
 
 // A sequence extension with a profile and level indication (0x48 Main@Main).
@@ -71,7 +46,7 @@ inline Bytes sequence_extension(std::uint32_t profile_and_level) {
   w.put(1, 4);
   w.put(profile_and_level, 8);
   w.put(0x0A0A0A, 24); // the rest of the extension
-  return w.take();
+  return w.bytes();
 }
 
 inline Bytes gop_header() {
@@ -88,7 +63,7 @@ inline Bytes picture(std::uint32_t temporal_reference, std::uint32_t type) {
   w.put(type, 3);
   w.put(0xFFFF, 16); // vbv_delay
   w.put(0, 3);
-  Bytes b = w.take();
+  Bytes b = w.bytes();
   append(b, start_code(0x01));
   append(b, {0x12, 0x34, 0x56, 0x78, 0x9A});
   return b;

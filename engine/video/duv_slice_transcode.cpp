@@ -1,0 +1,459 @@
+#include "engine/video/duv_slice_transcode.h"
+
+#include "engine/video/duv_coefficient_walk.h"
+#include "engine/video/duv_macroblock_copy.h"
+
+namespace {
+
+// Outcome of reading one variable-length code.
+enum class Vlc { found, none, wait };
+
+// Looks a code up on the next bits (at most max_bits): found (consumed, its
+// bits in *bits), none (max_bits real bits and no code: nothing read) or
+// wait (too few bits to decide; carried over).
+template <class Lookup>
+Vlc read_vlc(ChunkBitReader* r, int max_bits, Lookup lookup, VlcMatch* match, std::uint32_t* bits) {
+  std::uint32_t window;
+  const int real = chunk_reader_window(r, max_bits, &window);
+  *match = lookup(window);
+  if (match->length != 0 && match->length <= real) {
+    chunk_reader_skip(r, match->length);
+    *bits = window >> (32 - match->length);
+    return Vlc::found;
+  }
+  if (real == max_bits)
+    return Vlc::none;
+  chunk_reader_carry_over(r);
+  return Vlc::wait;
+}
+
+// --- block ----------------------------------------------------------------------
+
+// Copies coefficient codes straight out of the chunk while it can.
+Coefficients copy_coefficients_in_place(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const std::uint8_t* chunk = chunk_reader_direct(r);
+  if (chunk == nullptr)
+    return Coefficients::more;
+  TailBits b = tail_bits(r, chunk);
+  const DctTable table = coefficient_table(t->mpeg.video);
+  const Coefficients outcome =
+      walk_tail_coefficients(b, table, tail_code_runs(table), t->mpeg.video.mpeg1 != 0);
+  duv_writer_copy_chunk_bits(&t->writer, chunk, b.size, r->chunk_bit, tail_position(b));
+  chunk_reader_set_direct_position(r, tail_position(b));
+  return outcome;
+}
+
+// One coefficient code through the resumable reader.
+Coefficients copy_one_coefficient(DuvTranscoder* t, DctTable table, bool* wait) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const VlcCode end = vlc_dct_end_of_block(table);
+  std::uint32_t bits;
+  *wait = true;
+  if (!chunk_reader_peek(r, end.length, &bits))
+    return Coefficients::more;
+  if (bits == end.code) {
+    chunk_reader_commit(r);
+    duv_writer_put_code(&t->writer, end);
+    *wait = false;
+    return Coefficients::end_of_block;
+  }
+  if (!chunk_reader_peek(r, kDctCoefficientMaxBits + 1, &bits))
+    return Coefficients::more;
+  const DctMatch m = vlc_dct_coefficient(table, bits << (31 - kDctCoefficientMaxBits));
+  if (m.kind == DctCodeKind::coefficient) {
+    const int n = m.length + 1;
+    chunk_reader_skip(r, n);
+    duv_writer_put_bits(&t->writer, bits >> (kDctCoefficientMaxBits + 1 - n), n);
+    *wait = false;
+    return Coefficients::more;
+  }
+  const bool mpeg1 = t->mpeg.video.mpeg1 != 0;
+  const int peek = mpeg1 ? 28 : 24;
+  if (!chunk_reader_peek(r, peek, &bits))
+    return Coefficients::more;
+  *wait = false;
+  if ((bits >> (peek - 6)) != kDctEscape.code)
+    return Coefficients::error;
+  const int n = escape_length(mpeg1, bits << (32 - peek));
+  chunk_reader_skip(r, n);
+  duv_writer_put_bits(&t->writer, bits >> (peek - n), n);
+  return Coefficients::more;
+}
+
+bool copy_coefficients(DuvTranscoder* t) {
+  const DctTable table = coefficient_table(t->mpeg.video);
+  for (;;) {
+    Coefficients c = copy_coefficients_in_place(t);
+    bool wait = false;
+    if (c == Coefficients::more)
+      c = copy_one_coefficient(t, table, &wait);
+    if (c == Coefficients::end_of_block)
+      return true;
+    if (c == Coefficients::error) {
+      chunk_reader_fail(&t->mpeg.bits, ERR_INVALID_VIDEO_STREAM);
+      return false;
+    }
+    if (wait)
+      return false;
+  }
+}
+
+bool transcode_block(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const int component = component_of(t->block_index);
+  for (;;) {
+    switch (t->block) {
+    case kDcSize: {
+      VlcMatch m;
+      std::uint32_t bits;
+      const int max_bits =
+          component == 0 ? kDctDcSizeLuminanceMaxBits : kDctDcSizeChrominanceMaxBits;
+      const Vlc found = read_vlc(
+          r, max_bits, [component](std::uint32_t w) { return vlc_dct_dc_size(component, w); }, &m,
+          &bits);
+      if (found != Vlc::found) // only waiting: both tables fill their code space
+        return false;
+      t->dc_size = static_cast<std::uint32_t>(m.value);
+      t->block = kDcDifferential;
+      break;
+    }
+    case kDcDifferential: {
+      std::uint32_t field = 0;
+      if (t->dc_size != 0 && !chunk_reader_read(r, static_cast<int>(t->dc_size), &field))
+        return false;
+      transcode_dc(t, component, t->dc_size, field);
+      t->block = kCoefficients;
+      break;
+    }
+    case kCoefficients:
+      if (!copy_coefficients(t))
+        return false;
+      t->block = kDcSize;
+      return true;
+    }
+  }
+}
+
+// --- macroblock -----------------------------------------------------------------
+
+std::uint32_t f_code_of(const MpegVideoState& v, int component) {
+  return component == 0 ? v.f_code_0_0 : v.f_code_0_1;
+}
+
+// The concealment motion vectors: read, never written.
+bool skip_concealment_vectors(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const MpegVideoState& v = t->mpeg.video;
+  std::uint32_t bits;
+  for (;;) {
+    switch (t->motion) {
+    case kFieldSelect:
+      if (v.picture_structure != 3 && !chunk_reader_read(r, 1, &bits))
+        return false;
+      t->motion_component = 0;
+      t->motion = kMotionCode;
+      break;
+    case kMotionCode: {
+      VlcMatch m;
+      const Vlc found = read_vlc(r, kMotionCodeMaxBits, vlc_motion_code, &m, &bits);
+      if (found == Vlc::wait)
+        return false;
+      if (found == Vlc::none) {
+        chunk_reader_fail(r, ERR_INVALID_VIDEO_STREAM);
+        return false;
+      }
+      t->motion_code = m.value;
+      t->motion = kMotionResidual;
+      break;
+    }
+    case kMotionResidual: {
+      const std::uint32_t f_code = f_code_of(v, t->motion_component);
+      if (f_code != 1 && t->motion_code != 0 &&
+          !chunk_reader_read(r, static_cast<int>(f_code) - 1, &bits))
+        return false;
+      t->motion = ++t->motion_component < 2 ? kMotionCode : kMarker;
+      break;
+    }
+    case kMarker:
+      if (!chunk_reader_read(r, 1, &bits))
+        return false;
+      t->motion = kFieldSelect;
+      return true;
+    }
+  }
+}
+
+// Skips every code equal to c that comes next (*done once another code
+// comes); false to wait for input.
+bool skip_repeated_code(ChunkBitReader* r, VlcCode c, bool* done) {
+  std::uint32_t bits;
+  if (!chunk_reader_peek(r, c.length, &bits))
+    return false;
+  if (bits == c.code)
+    chunk_reader_commit(r);
+  else
+    *done = true;
+  return true;
+}
+
+bool read_increment(DuvTranscoder* t) {
+  VlcMatch m;
+  std::uint32_t bits;
+  const Vlc found =
+      read_vlc(&t->mpeg.bits, kAddressIncrementMaxBits, vlc_address_increment, &m, &bits);
+  if (found == Vlc::wait)
+    return false;
+  if (found == Vlc::found && !t->first_macroblock_of_frame)
+    duv_writer_put_bits(&t->writer, bits, m.length);
+  return true;
+}
+
+bool read_macroblock_type(DuvTranscoder* t) {
+  VlcMatch m;
+  std::uint32_t bits;
+  const Vlc found =
+      read_vlc(&t->mpeg.bits, kMacroblockTypeIntraMaxBits, vlc_macroblock_type_intra, &m, &bits);
+  if (found == Vlc::wait)
+    return false;
+  t->macroblock_type = kMacroblockIntra;
+  if (found == Vlc::found) {
+    t->macroblock_type = m.value;
+    if (t->first_macroblock_of_slice && t->macroblock_type == kMacroblockIntra) {
+      t->macroblock_type = kMacroblockIntraQuantiser;
+      t->forced_quantiser = true;
+    }
+    duv_writer_put_code(&t->writer, vlc_macroblock_type_intra_code(t->macroblock_type));
+  }
+  return true;
+}
+
+bool transcode_macroblock(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  const MpegVideoState& v = t->mpeg.video;
+  std::uint32_t bits;
+  for (;;) {
+    switch (t->macroblock) {
+    case kStuffing: {
+      bool done = v.mpeg1 == 0;
+      while (!done)
+        if (!skip_repeated_code(r, kMacroblockStuffing, &done))
+          return false;
+      t->macroblock = kEscape;
+      break;
+    }
+    case kEscape: {
+      bool done = false;
+      while (!done)
+        if (!skip_repeated_code(r, kMacroblockEscape, &done))
+          return false;
+      t->macroblock = kIncrement;
+      break;
+    }
+    case kIncrement:
+      if (!read_increment(t))
+        return false;
+      t->macroblock = kType;
+      break;
+    case kType:
+      if (!read_macroblock_type(t))
+        return false;
+      t->macroblock = kDctType;
+      break;
+    case kDctType:
+      if (dct_type_present(v)) {
+        if (!chunk_reader_read(r, 1, &bits))
+          return false;
+        duv_writer_put_bits(&t->writer, bits, 1);
+      }
+      t->macroblock = kQuantiser;
+      break;
+    case kQuantiser:
+      if (t->macroblock_type == kMacroblockIntraQuantiser) {
+        if (t->forced_quantiser)
+          bits = t->slice_quantiser;
+        else if (!chunk_reader_read(r, 5, &bits))
+          return false;
+        duv_writer_put_bits(&t->writer, bits, 5);
+        t->slice_quantiser = bits;
+        t->forced_quantiser = false;
+      }
+      t->macroblock = kMotionVectors;
+      break;
+    case kMotionVectors:
+      if (v.concealment_motion_vectors != 0 && !skip_concealment_vectors(t))
+        return false;
+      t->block_count = block_count_of(v.chroma_format);
+      t->block_index = 0;
+      t->macroblock = kBlocks;
+      break;
+    case kBlocks:
+      for (; t->block_index < t->block_count; ++t->block_index)
+        if (!transcode_block(t))
+          return false;
+      t->macroblock = kStuffing;
+      return true;
+    }
+  }
+}
+
+// --- slice and picture ------------------------------------------------------------
+
+// Reads a slice header field of n bits into *value (dropped when null) and
+// moves the slice to next.
+bool read_slice_field(DuvTranscoder* t, int n, std::uint32_t* value, SliceState next) {
+  std::uint32_t bits;
+  if (!chunk_reader_read(&t->mpeg.bits, n, &bits))
+    return false;
+  if (value != nullptr)
+    *value = bits;
+  t->slice = next;
+  return true;
+}
+
+void start_slice_macroblocks(DuvTranscoder* t) {
+  t->first_macroblock_of_slice = true;
+  const bool rebase = t->slices_in_picture != 0;
+  for (bool& flag : t->rebase)
+    flag = rebase;
+}
+
+void end_macroblock(DuvTranscoder* t) {
+  t->first_macroblock_of_frame = false;
+  t->first_macroblock_of_slice = false;
+  for (bool& flag : t->rebase)
+    flag = false;
+}
+
+// Slice heights above 2,800 lines and data partitioning are refused with the
+// sequence, so neither slice_vertical_position_extension nor
+// priority_breakpoint can occur here.
+bool transcode_slice(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  std::uint32_t bits;
+  for (;;) {
+    switch (t->slice) {
+    case kSliceCode:
+      if (!read_slice_field(t, 32, nullptr, kSliceQuantiser))
+        return false;
+      break;
+    case kSliceQuantiser:
+      if (!read_slice_field(t, 5, &t->slice_quantiser, kSliceFlag))
+        return false;
+      break;
+    case kSliceFlag:
+      if (!chunk_reader_peek(r, 1, &bits))
+        return false;
+      t->slice = bits != 0 ? kIntraSliceFlag : kClosingBit;
+      break;
+    case kIntraSliceFlag:
+      if (!read_slice_field(t, 1, nullptr, kIntraSlice))
+        return false;
+      break;
+    case kIntraSlice:
+      if (!read_slice_field(t, 1, nullptr, kReservedBits))
+        return false;
+      break;
+    case kReservedBits:
+      if (!read_slice_field(t, 7, nullptr, kExtraFlag))
+        return false;
+      break;
+    case kExtraFlag:
+      if (!chunk_reader_peek(r, 1, &bits))
+        return false;
+      if (bits != 0) {
+        chunk_reader_commit(r);
+        t->slice = kExtraInformation;
+      } else {
+        t->slice = kClosingBit;
+      }
+      break;
+    case kExtraInformation:
+      if (!read_slice_field(t, 8, nullptr, kExtraFlag))
+        return false;
+      break;
+    case kClosingBit:
+      if (!read_slice_field(t, 1, nullptr, kMacroblock))
+        return false;
+      start_slice_macroblocks(t);
+      break;
+    case kMacroblock:
+      if (t->macroblock == kStuffing && copy_plain_macroblocks(t))
+        break;
+      if (!(t->macroblock == kStuffing && transcode_macroblock_in_place(t)) &&
+          !transcode_macroblock(t))
+        return false;
+      end_macroblock(t);
+      t->slice = kMoreMacroblocks;
+      break;
+    case kMoreMacroblocks:
+      if (!chunk_reader_peek(r, 23, &bits))
+        return false;
+      t->slice = bits != 0 ? kMacroblock : kSliceEnd;
+      break;
+    case kSliceEnd:
+      if (chunk_reader_next_start_code(r) != kParseComplete)
+        return false;
+      ++t->slices_in_picture;
+      t->slice = kSliceCode;
+      return true;
+    }
+  }
+}
+
+bool is_slice_start_code(std::uint32_t code) {
+  return code >= kSliceStartCodeFirst && code <= kSliceStartCodeLast;
+}
+
+std::uint8_t frame_flags(const MpegVideoState& v) {
+  std::uint8_t flags = static_cast<std::uint8_t>(v.intra_dc_precision & kDuvFlagDcPrecisionMask);
+  if (v.mpeg1 != 0)
+    flags |= kDuvFlagMpeg1;
+  if (v.q_scale_type != 0)
+    flags |= kDuvFlagQScaleType;
+  if (v.intra_vlc_format != 0)
+    flags |= kDuvFlagIntraVlcFormat;
+  if (v.alternate_scan != 0)
+    flags |= kDuvFlagAlternateScan;
+  if (dct_type_present(v))
+    flags |= kDuvFlagDctType;
+  return flags;
+}
+
+} // namespace
+
+bool transcode_picture_data(DuvTranscoder* t) {
+  ChunkBitReader* r = &t->mpeg.bits;
+  std::uint32_t code;
+  for (;;) {
+    switch (t->picture) {
+    case kPictureStart:
+      for (std::int32_t& predictor : t->dc_predictor)
+        predictor = 128 << t->mpeg.video.intra_dc_precision;
+      t->picture = kSlice;
+      break;
+    case kSlice:
+      if (!transcode_slice(t))
+        return false;
+      t->picture = kAfterSlice;
+      break;
+    case kAfterSlice:
+      if (!peek_start_code(r, &code))
+        return false;
+      t->picture = is_slice_start_code(code) ? kSlice : kPictureEnd;
+      break;
+    case kPictureEnd:
+      if (chunk_reader_next_start_code(r) != kParseComplete)
+        return false;
+      t->slices_in_picture = 0;
+      ++t->pictures;
+      t->picture = kPictureStart;
+      return true;
+    }
+  }
+}
+
+void begin_frame(DuvTranscoder* t) {
+  duv_writer_put_bits(&t->writer, frame_flags(t->mpeg.video), 8);
+  t->first_macroblock_of_frame = true;
+}
