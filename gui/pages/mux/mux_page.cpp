@@ -58,12 +58,13 @@ void CMuxPage::open_script_dialog(const MuxScript& script, CProgramStreamDlg::Mo
 void CMuxPage::save_script(const MuxScript& script, CProgramStreamDlg::Mode mode,
                            const QString& path) {
   const QByteArray file = QFile::encodeName(path);
-  if (mux_script_write(script, file.constData())) {
+  const EngineResult r = mux_script_save(script, file.constData());
+  if (r == 0) {
     if (mode == CProgramStreamDlg::Mode::new_file)
       file_list()->add_path(path);
     return;
   }
-  report_file_result(file.constData(), ERR_FILE_WRITE);
+  report_file_result(file.constData(), r);
   open_script_dialog(script, mode, path);
 }
 
