@@ -24,13 +24,13 @@
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 #include "gui/main_sheet.h"
+#include "gui/pages/encode/encode_file.h"
 #include "gui/progress/batch_hooks.h"
 #include "gui/progress/batch_state.h"
 #include "gui/progress/processing_dlg.h"
 #include "gui/progress/progress_lines.h"
 #include "gui/progress/result_dlg.h"
 #include "gui/text_file.h"
-#include "tests/gui/encode_file.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -62,6 +62,11 @@ qint64 thread_cpu_milliseconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// One file of a HEK Encode batch: the WAV into an ADPCM ADS file.
+bool encode_adpcm(const char* input) {
+  return encode_file(input, {.file_type = EncodeFileType::wave, .adpcm = 1});
 }
 
 std::string with_file_name_line(const std::string& name, const std::string& message) {
@@ -264,7 +269,7 @@ private slots:
     watcher.start(5);
     BoxRecorder boxes;
     const std::vector<std::string> inputs{scratch.file("a.wav"), scratch.file("b.wav")};
-    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_wave_file(input, 0); }));
+    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_adpcm(input); }));
     watcher.stop();
     QVERIFY(pressed);
     QString log;
@@ -303,7 +308,7 @@ private slots:
     const bool done =
         run_file_batch({scratch.file("a.wav"), scratch.file("b.wav")}, [&](const char* input) {
           ++files_run;
-          const bool encoded = encode_wave_file(input, 0);
+          const bool encoded = encode_adpcm(input);
           // Pressed after the engine's last poll of this file.
           QTest::mouseClick(control<QPushButton>(processing_dialog(), "ctl2"), Qt::LeftButton);
           return encoded;
@@ -318,7 +323,7 @@ private slots:
 
     // The request left from that batch does not reach the next one.
     QVERIFY(run_file_batch({scratch.file("b.wav")},
-                           [](const char* input) { return encode_wave_file(input, 0); }));
+                           [](const char* input) { return encode_adpcm(input); }));
     QVERIFY(file_exists(scratch.file("b.ads")));
   }
 
@@ -338,7 +343,7 @@ private slots:
       dialog_seen |= shown_window<CProcessingDlg>() != nullptr;
     });
     const std::vector<std::string> inputs{scratch.file("a.wav"), scratch.file("b.wav")};
-    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_wave_file(input, 0); }));
+    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_adpcm(input); }));
     QString log;
     read_result_log_when_shown(&log);
     show_result_log();
@@ -383,8 +388,7 @@ private slots:
     });
     clock.start();
     ticker.start(10);
-    QVERIFY(
-        run_file_batch({kLongWave}, [](const char* input) { return encode_wave_file(input, 0); }));
+    QVERIFY(run_file_batch({kLongWave}, [](const char* input) { return encode_adpcm(input); }));
     ticker.stop();
     qInfo("%d timer events in %lld ms; longest gap %lld ms of processor time, %lld ms of wall time",
           ticks, clock.elapsed(), longest_cpu_gap, longest_wall_gap);
