@@ -98,7 +98,6 @@ private slots:
     QCOMPARE(sheet->active_index(), 0);
     QCOMPARE(control<QLineEdit>(sheet->page(0), "ctl1017")->text(), QDir::currentPath());
     QVERIFY(!control<QCheckBox>(sheet->page(0), "ctl1019")->isChecked());
-    save_screenshot(sheet, "kelmuxw_sheet");
 
     QVERIFY(sheet->close());
     app.finish();
@@ -228,6 +227,27 @@ private slots:
     InitGroup store;
     QCOMPARE(store->value("OutputFolder").toString(), QString("/tmp/typed folder"));
     QCOMPARE(store->value("Overwrite").toInt(), 1);
+  }
+
+  // The stored folder and Overwrite show on every list page.
+  void storedSettingsShowOnEveryListPage() {
+    {
+      InitGroup store;
+      store->setValue("OutputFolder", "/home/user/Videos");
+      store->setValue("Overwrite", 1);
+    }
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    save_screenshot(sheet, "kelmuxw_sheet");
+    for (int page = 0; page < 4; ++page) {
+      click_tab(sheet, page);
+      QCOMPARE(sheet->active_index(), page);
+      QCOMPARE(control<QLineEdit>(sheet->page(page), "ctl1017")->text(),
+               QString("/home/user/Videos"));
+      QVERIFY(control<QCheckBox>(sheet->page(page), "ctl1019")->isChecked());
+    }
   }
 
   void switchingPagesCarriesTheSharedFields() {

@@ -30,9 +30,6 @@ DuvPictureView::DuvPictureView(QWidget* parent) : QLabel(parent) {
   setWordWrap(true);
   setFrameShape(QFrame::StyledPanel);
   setFixedSize(kBoxWidth, kBoxHeight);
-  QSizePolicy policy = sizePolicy();
-  policy.setRetainSizeWhenHidden(true);
-  setSizePolicy(policy);
   hide();
 }
 

@@ -1,6 +1,5 @@
 // The picture beside the Info page's report: the first picture of a DUV file,
 // scaled down to fit its box when larger, or a line saying why there is none.
-// Its box keeps its room while hidden, so the page does not change size.
 #pragma once
 
 #include <QLabel>

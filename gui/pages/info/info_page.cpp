@@ -89,6 +89,12 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
   layout->addLayout(report_row, 1);
   layout->addLayout(bottom);
 
+  // The page has room for the picture from the start, so the window keeps
+  // its size; the report takes that room while no picture is shown.
+  picture_->setVisible(true);
+  setMinimumSize(layout->minimumSize());
+  picture_->setVisible(false);
+
   connect(browse, &QPushButton::clicked, this, [this] {
     choose_files(this, kInfoFilter, false,
                  [this](const QStringList& paths) { show_file(paths.first()); });
