@@ -258,7 +258,7 @@ private slots:
       as_ordinary_user(press_ok);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
 
-    QCOMPARE(h.boxes.texts(), QStringList{message});
+    QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + mux_file + "\n") + message});
     QVERIFY(read_bytes(mux_file) == before);
     QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     CProgramStreamDlg* again = script_dialog(h.page());
@@ -268,7 +268,7 @@ private slots:
 
     // Once the disk has room, OK writes it.
     click(again, "ctl1");
-    QCOMPARE(h.boxes.texts(), QStringList{message});
+    QCOMPARE(h.boxes.calls.size(), std::size_t{1});
     QVERIFY(read_text(mux_file).starts_with("zms\n\trate 250000\n"));
   }
 };

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/output_path.h"
-#include "engine/result.h"
 #include "gui/message_box.h"
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/list/file_list.h"
@@ -140,11 +139,8 @@ void CListPage::run_batch() {
   if (entries.empty())
     return;
   const QByteArray folder = QFile::encodeName(settings().output_folder);
-  // Nothing has run and no Result dialog will show: the box names the folder.
   if (const EngineResult r = set_output_directory(folder.toStdString()); r < 0) {
-    show_message_box(this,
-                     QStringLiteral("file name: %1\n%2")
-                         .arg(settings().output_folder, QString::fromLocal8Bit(result_message(r))));
+    show_file_failure(this, settings().output_folder, r);
     return;
   }
   std::vector<EntryOutputs> outputs;

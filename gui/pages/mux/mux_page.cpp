@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "engine/error_text.h"
+#include "gui/message_box.h"
 #include "gui/pages/list/entry_files.h"
 #include "gui/pages/list/file_list.h"
 #include "gui/pages/mux/multiplex_file.h"
@@ -64,7 +64,7 @@ void CMuxPage::save_script(const MuxScript& script, CProgramStreamDlg::Mode mode
       file_list()->add_path(path);
     return;
   }
-  report_file_result(file.constData(), r);
+  show_file_failure(this, path, r);
   open_script_dialog(script, mode, path);
 }
 
