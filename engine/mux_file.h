@@ -49,6 +49,9 @@ bool mux_script_read(const char* path, MuxScript* script);
 // nonzero packet sizes and rates of the script replace the checked values.
 // False after showing the first failure.
 bool mux_script_prepare(const MuxScript& script, MuxJob* job);
+// Every file a multiplex of the mux file reads: the mux file itself and the
+// inputs of its job.
+std::vector<std::string> mux_files_read(const std::string& mux_file, const MuxJob& job);
 // Writes the script as a mux file, replacing an existing one in one step: the
 // text goes into a new file beside it, renamed over it once complete, so a
 // failure (a full disk, a folder or file that may not be written) leaves the

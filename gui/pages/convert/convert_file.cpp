@@ -1,5 +1,7 @@
 #include "gui/pages/convert/convert_file.h"
 
+#include <span>
+
 #include "engine/output_guard.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
@@ -17,8 +19,8 @@ bool convert_file(const std::string& input, ConvertInputKind kind, int overwrite
   std::string output;
   if (EngineResult r = entry_output_path(input, kDuvExtension, output); r < 0)
     return file_failed(output, r);
-  if (EngineResult r = check_input_opens(input.c_str()); r < 0)
-    return file_failed(input, r);
+  if (!check_before_output(output, std::span(&input, 1)))
+    return false;
   DuvConvertJob* created = nullptr;
   EngineResult r = duv_convert_create(output.c_str(), overwrite, &created);
   JobPtr job(created);

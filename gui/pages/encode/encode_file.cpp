@@ -1,5 +1,7 @@
 #include "gui/pages/encode/encode_file.h"
 
+#include <span>
+
 #include "engine/audio/ads_encoder.h"
 #include "engine/output_guard.h"
 #include "engine/progress_sink.h"
@@ -25,8 +27,8 @@ bool encode_file(const std::string& input, const EncodeSettings& settings) {
   if (EngineResult r = entry_output_path(input, kAdsExtension, output); r < 0)
     return file_failed(output, r);
   const AudioInputKind kind = encode_input_kind(input, settings.file_type);
-  if (EngineResult r = check_input_opens(input.c_str()); r < 0)
-    return file_failed(input, r);
+  if (!check_before_output(output, std::span(&input, 1)))
+    return false;
   AdsEncoder* encoder = nullptr;
   EngineResult r = ads_encoder_create(output.c_str(), settings.overwrite, settings.adpcm, &encoder);
   if (r < 0)

@@ -1,7 +1,6 @@
 #include "gui/pages/mux/multiplex_file.h"
 
 #include <filesystem>
-#include <vector>
 
 #include "engine/error_text.h"
 #include "engine/mux.h"
@@ -13,14 +12,6 @@
 namespace {
 
 using MuxJobPtr = RecordPtr<MuxJob, mux_job_destroy>;
-
-// Every file the multiplex reads: the mux file and the inputs it names.
-std::vector<std::string> read_files(const std::string& mux_file, const MuxScript& script) {
-  std::vector<std::string> files{mux_file};
-  for (const MuxScriptStream& stream : script.streams)
-    files.push_back(stream.input);
-  return files;
-}
 
 } // namespace
 
@@ -52,8 +43,8 @@ bool multiplex_file(const std::string& mux_file, int overwrite) {
   }
   if (!mux_script_prepare(script, job.get()))
     return false;
-  r = check_output_is_no_input(output, read_files(mux_file, script));
-  if (r >= 0)
-    r = mux_run(job.get(), output.c_str(), overwrite);
+  if (!check_before_output(output, mux_files_read(mux_file, *job)))
+    return false;
+  r = mux_run(job.get(), output.c_str(), overwrite);
   return r >= 0 || file_failed(output, r);
 }
