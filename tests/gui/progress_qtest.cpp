@@ -73,6 +73,20 @@ std::string with_file_name_line(const std::string& name, const std::string& mess
   return "file name: " + name + "\n" + message + "\n";
 }
 
+// The working folder is path while this lives, then the earlier one again.
+class WorkingFolder {
+public:
+  explicit WorkingFolder(const std::string& path) : earlier_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~WorkingFolder() { fs::current_path(earlier_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+  fs::path earlier_;
+};
+
 // Takes the URLs the program hands to the desktop.
 class UrlCatcher : public QObject {
   Q_OBJECT
@@ -248,11 +262,15 @@ private slots:
                                       "\nphase\ndisk full\n\n");
   }
 
+  // The files are named from the scratch folder ("Music/a.wav"), as a user's
+  // own folder would show in the screenshots.
   void cancelDuringTheSecondFileOfARealEncode() {
     ScratchDir scratch;
-    fs::copy_file(kShortWave, scratch.file("a.wav"));
-    fs::create_symlink(kLongWave, scratch.file("b.wav"));
-    QCOMPARE(set_output_directory(scratch.path()), 0);
+    fs::create_directory(scratch.file("Music"));
+    fs::copy_file(kShortWave, scratch.file("Music/a.wav"));
+    fs::create_symlink(kLongWave, scratch.file("Music/b.wav"));
+    const WorkingFolder working(scratch.path());
+    QCOMPARE(set_output_directory("Music"), 0);
 
     // Cancel once the second file's first channel is a fifth done.
     bool pressed = false;
@@ -268,7 +286,7 @@ private slots:
     });
     watcher.start(5);
     BoxRecorder boxes;
-    const std::vector<std::string> inputs{scratch.file("a.wav"), scratch.file("b.wav")};
+    const std::vector<std::string> inputs{"Music/a.wav", "Music/b.wav"};
     QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_adpcm(input); }));
     watcher.stop();
     QVERIFY(pressed);
@@ -279,23 +297,23 @@ private slots:
     QCOMPARE(boxes.calls.size(), 1);
     QCOMPARE(boxes.calls[0].text, QString("operation aborted"));
     QCOMPARE(boxes.parent_classes[0], QString("CProcessingDlg"));
-    const std::string expected =
-        inputs[0] + "\nencode HEK streaming (ads) file\n" +
-        "encode ADPCM channel = 0\nencode ADPCM channel = 1\n" + "interleaving...\n" + inputs[1] +
-        "\nencode HEK streaming (ads) file\nencode ADPCM channel = 0\n" +
-        with_file_name_line(scratch.file("b.ads"), "operation aborted") + "\n";
+    const std::string expected = inputs[0] + "\nencode HEK streaming (ads) file\n" +
+                                 "encode ADPCM channel = 0\nencode ADPCM channel = 1\n" +
+                                 "interleaving...\n" + inputs[1] +
+                                 "\nencode HEK streaming (ads) file\nencode ADPCM channel = 0\n" +
+                                 with_file_name_line("Music/b.ads", "operation aborted") + "\n";
     QCOMPARE(log.toStdString(), expected);
 
     // The first output is the console's encode of the same file.
     ScratchDir reference;
-    ProcessResult r = run_kelmux({"e", "-a", inputs[0], reference.file("a.ads")});
+    ProcessResult r = run_kelmux({"e", "-a", scratch.file("Music/a.wav"), reference.file("a.ads")});
     QCOMPARE(r.status, 0);
-    QVERIFY(read_bytes(scratch.file("a.ads")) == read_bytes(reference.file("a.ads")));
+    QVERIFY(read_bytes(scratch.file("Music/a.ads")) == read_bytes(reference.file("a.ads")));
     // The second is what the engine leaves of an aborted encode: far from
     // the 16 bytes per 28 samples of each channel a whole one would hold.
-    QVERIFY(file_exists(scratch.file("b.ads")));
+    QVERIFY(file_exists(scratch.file("Music/b.ads")));
     const auto whole_body = fs::file_size(kLongWave) / 4 / 28 * 16 * 2;
-    QVERIFY(fs::file_size(scratch.file("b.ads")) < whole_body / 2);
+    QVERIFY(fs::file_size(scratch.file("Music/b.ads")) < whole_body / 2);
   }
 
   void cancelAfterTheLastPollEndsTheBatchBeforeTheNextFile() {
