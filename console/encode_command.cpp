@@ -147,9 +147,6 @@ int encode_command(const ConsoleSettings& settings) {
     ads_encoder_release(encoder);
     return kExitFailure;
   }
-  r = ads_encoder_run(encoder);
-  const EngineResult released = ads_encoder_release(encoder);
-  if (r >= 0)
-    r = released;
+  r = ads_encoder_run_and_release(encoder);
   return r < 0 ? fail_on(output, r) : kExitSuccess;
 }

@@ -428,6 +428,12 @@ EngineResult ads_encoder_release(AdsEncoder* encoder) {
   return r < 0 ? r : closed;
 }
 
+EngineResult ads_encoder_run_and_release(AdsEncoder* encoder) {
+  const EngineResult run = ads_encoder_run(encoder);
+  const EngineResult released = ads_encoder_release(encoder);
+  return run < 0 ? run : released;
+}
+
 bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input) {
   std::uint64_t body = 0;
   if (ads_encoder_body_size(encoder, &body) < 0 || body <= kAdsMaxBodySize)

@@ -82,3 +82,6 @@ bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input);
 // output and frees the job, whatever happened before; null is allowed.
 // Returns the first failure of completing the header.
 EngineResult ads_encoder_release(AdsEncoder* encoder);
+// Runs the job and releases it: the run's failure, else the release's (the
+// header written last counts when all else went well).
+EngineResult ads_encoder_run_and_release(AdsEncoder* encoder);

@@ -44,10 +44,6 @@ bool encode_file(const std::string& input, const EncodeSettings& settings) {
     ads_encoder_release(encoder);
     return false;
   }
-  r = ads_encoder_run(encoder);
-  // Releasing writes the header: its failure counts when the run succeeded.
-  const EngineResult released = ads_encoder_release(encoder);
-  if (r >= 0)
-    r = released;
+  r = ads_encoder_run_and_release(encoder);
   return r >= 0 || file_failed(output, r);
 }
