@@ -18,7 +18,9 @@ namespace {
 
 // The header mark a file type starts with. ADS files share their extension
 // with Ada sources, which the desktop already knows by name, so their mark
-// must be read before any name is looked at (priority 80 and above).
+// must be read before any name is looked at (priority 80 and above). WUK
+// files are ADS files under another name: their package gives the name
+// alone, so that a .wuk association leaves .ads files to the desktop.
 struct HeaderMark {
   const char* extension;
   const char* mark;
@@ -26,7 +28,6 @@ struct HeaderMark {
 };
 
 constexpr HeaderMark kHeaderMarks[] = {
-    {".wuk", "KWhd", 50},
     {".ads", "KWhd", 80},
     {".lom", "LOMp", 50},
 };
@@ -38,6 +39,14 @@ const HeaderMark* header_mark(std::string_view extension) {
   return nullptr;
 }
 
+// The file kinds whose extension is not their type's name.
+struct SharedKind {
+  const char* extension;
+  const char* kind;
+};
+
+constexpr SharedKind kSharedKinds[] = {{"wuk", "ads"}};
+
 constexpr char kPackagePrefix[] = "wavory-";
 
 QString data_home() {
@@ -46,11 +55,21 @@ QString data_home() {
 
 QString mime_dir() { return data_home() + QStringLiteral("/mime"); }
 
-// "Wavory.LOM" gives "wavory-lom".
+// "Wavory.LOM" gives "wavory-lom", the name of its package.
 QString type_stem(std::string_view prog_id) {
   return QString::fromUtf8(prog_id.data(), static_cast<qsizetype>(prog_id.size()))
       .toLower()
       .replace(QLatin1Char('.'), QLatin1Char('-'));
+}
+
+// The type a package of ours defines: "wavory-lom" gives audio/x-qel-lom,
+// "wavory-wuk" audio/x-qel-ads.
+std::string stem_mime_type(const QString& stem) {
+  std::string kind = stem.section(QLatin1Char('-'), 1).toStdString();
+  for (const SharedKind& shared : kSharedKinds)
+    if (kind == shared.extension)
+      kind = shared.kind;
+  return "audio/x-qel-" + kind;
 }
 
 QString package_path(std::string_view prog_id) {
@@ -123,43 +142,56 @@ QByteArray package_xml(std::string_view extension, std::string_view prog_id,
   return xml.toUtf8();
 }
 
-void update_mime_database() {
+// Runs one of the desktop's cache builders on a folder.
+void update_cache(const QString& tool, const QString& folder) {
   QProcess update;
-  update.start(QStringLiteral("update-mime-database"), {mime_dir()});
+  update.start(tool, {folder});
   update.waitForFinished(60000);
 }
 
-// The types whose packages are installed, for the desktop entry's MimeType.
-QString installed_types() {
-  const QStringList packages =
-      QDir(mime_dir() + QStringLiteral("/packages"))
-          .entryList({QString::fromLatin1(kPackagePrefix) + QStringLiteral("*.xml")}, QDir::Files,
-                     QDir::Name);
-  QString types;
-  for (QString package : packages)
-    types += QStringLiteral("audio/x-") + package.chopped(4) + QLatin1Char(';');
-  return types;
+void update_mime_database() { update_cache(QStringLiteral("update-mime-database"), mime_dir()); }
+
+// The same program as the packaged entry, started from where it runs now. It
+// takes the packaged entry's place for this user (same id), so it lists every
+// sound type the program reads, whichever are its defaults, and the folder's
+// type cache is rebuilt: GLib finds an entry's types only there.
+void write_desktop_entry() {
+  const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                       "Type=Application\n"
+                                       "Name=Wavory\n"
+                                       "GenericName=Sound Player and Converter\n"
+                                       "Comment=Play/Convert audio from Qel games\n"
+                                       "Exec=%1\n"
+                                       "Icon=wavory\n"
+                                       "Terminal=false\n"
+                                       "Categories=AudioVideo;Audio;Player;\n"
+                                       "MimeType=%2\n"
+                                       "Keywords=ADS;WUK;LOM;VAS;STZ;ZMS;WAV;ADPCM;\n")
+                            .arg(QString::fromStdString(desktop_exec_line(program_path())),
+                                 QString::fromLatin1(kWavorySoundTypes));
+  write_file(desktop_entry_path(), entry.toUtf8());
+  update_cache(QStringLiteral("update-desktop-database"), QFileInfo(desktop_entry_path()).path());
 }
 
-void write_desktop_entry() {
-  QString entry = QStringLiteral("[Desktop Entry]\n"
-                                 "Type=Application\n"
-                                 "Name=Wavory\n"
-                                 "Comment=Play/Convert audio from Qel games\n"
-                                 "Exec=%1\n"
-                                 "Terminal=false\n"
-                                 "Categories=AudioVideo;Audio;Player;\n")
-                      .arg(QString::fromStdString(desktop_exec_line(program_path())));
-  const QString types = installed_types();
-  if (!types.isEmpty())
-    entry += QStringLiteral("MimeType=") + types + QLatin1Char('\n');
-  write_file(desktop_entry_path(), entry.toUtf8());
+// Whether another of our packages still defines the ProgID's type (the .wuk
+// and .ads packages share one).
+bool type_kept_by_another_package(std::string_view prog_id) {
+  const QString own = type_stem(prog_id);
+  const QStringList packages =
+      QDir(mime_dir() + QStringLiteral("/packages"))
+          .entryList({QString::fromLatin1(kPackagePrefix) + QStringLiteral("*.xml")}, QDir::Files);
+  for (const QString& package : packages) {
+    const QString stem = package.chopped(4);
+    if (stem != own && stem_mime_type(stem) == stem_mime_type(own))
+      return true;
+  }
+  return false;
 }
 
 } // namespace
 
 std::string association_mime_type(std::string_view prog_id) {
-  return "audio/x-" + type_stem(prog_id).toStdString();
+  return stem_mime_type(type_stem(prog_id));
 }
 
 std::string desktop_exec_line(std::string_view program) {
@@ -217,13 +249,11 @@ void associate_extension(const char* extension, const char* prog_id, const char*
 }
 
 void remove_association(const char* extension, const char* prog_id) {
-  if (QFileInfo::exists(mimeapps_path()))
+  if (QFileInfo::exists(mimeapps_path()) && !type_kept_by_another_package(prog_id))
     edit_mimeapps_list([&](const std::string& text) {
       return remove_default_application(text, association_mime_type(prog_id));
     });
   const QString package = package_path(prog_id);
   if (holds_glob(package, extension) && QFile::remove(package))
     update_mime_database();
-  if (QFileInfo::exists(desktop_entry_path()))
-    write_desktop_entry();
 }

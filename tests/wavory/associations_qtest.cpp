@@ -42,7 +42,14 @@ QString file_type(const QString& path) {
   return output_of({"xdg-mime", "query", "filetype", path.toStdString()});
 }
 
+// The desktop's default; with none chosen, the first entry that lists the
+// type (Wavory's own, for our types).
 QString default_for(const char* type) { return output_of({"xdg-mime", "query", "default", type}); }
+
+// Whether the user's mimeapps.list names a default for the type.
+bool default_chosen(const char* type) {
+  return read_text(mimeapps_path()).contains("\n" + QByteArray(type) + "=");
+}
 
 // GLib's guess from the name and the first bytes, as file managers see it.
 QString gio_type(const QString& path) {
@@ -55,7 +62,7 @@ QString gio_type(const QString& path) {
 // in a group that is not the defaults.
 const QByteArray kUserList = "# chosen in the file manager\n"
                              "[Added Associations]\n"
-                             "audio/x-wavory-lom=other.desktop;\n"
+                             "audio/x-qel-lom=other.desktop;\n"
                              "text/plain=gedit.desktop;\n"
                              "\n"
                              "[Default Applications]\n"
@@ -99,45 +106,41 @@ private slots:
     QTest::addColumn<QByteArray>("after_remove");
     QTest::newRow("no file") << QByteArray()
                              << QByteArray(
-                                    "[Default Applications]\naudio/x-wavory-lom=wavory.desktop;\n")
+                                    "[Default Applications]\naudio/x-qel-lom=wavory.desktop;\n")
                              << QByteArray("[Default Applications]\n");
     QTest::newRow("other groups only")
         << QByteArray("[Added Associations]\ntext/plain=gedit.desktop;\n")
         << QByteArray("[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
-                      "audio/x-wavory-lom=wavory.desktop;\n")
+                      "audio/x-qel-lom=wavory.desktop;\n")
         << QByteArray(
                "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n");
     QTest::newRow("added after the group's last line")
         << QByteArray("[Default Applications]\ntext/plain=a.desktop;\n\n[Other]\nx=y\n")
         << QByteArray(
-               "[Default Applications]\ntext/plain=a.desktop;\naudio/x-wavory-lom=wavory.desktop;\n"
+               "[Default Applications]\ntext/plain=a.desktop;\naudio/x-qel-lom=wavory.desktop;\n"
                "\n[Other]\nx=y\n")
         << QByteArray("[Default Applications]\ntext/plain=a.desktop;\n\n[Other]\nx=y\n");
     QTest::newRow("another default replaced, spaces and no final line feed")
-        << QByteArray(
-               "[Default Applications]\r\naudio/x-wavory-lom = vlc.desktop;mpv.desktop;\r\nz=1")
-        << QByteArray("[Default Applications]\r\naudio/x-wavory-lom=wavory.desktop;\r\nz=1")
+        << QByteArray("[Default Applications]\r\naudio/x-qel-lom = vlc.desktop;mpv.desktop;\r\nz=1")
+        << QByteArray("[Default Applications]\r\naudio/x-qel-lom=wavory.desktop;\r\nz=1")
         << QByteArray("[Default Applications]\r\nz=1");
     QTest::newRow("carriage returns kept")
         << QByteArray("[Added Associations]\r\nx=y\r\n")
         << QByteArray("[Added Associations]\r\nx=y\r\n\r\n[Default Applications]\r\n"
-                      "audio/x-wavory-lom=wavory.desktop;\r\n")
+                      "audio/x-qel-lom=wavory.desktop;\r\n")
         << QByteArray("[Added Associations]\r\nx=y\r\n\r\n[Default Applications]\r\n");
-    QTest::newRow("empty group")
-        << QByteArray("[Default Applications]\n")
-        << QByteArray("[Default Applications]\naudio/x-wavory-lom=wavory.desktop;\n")
-        << QByteArray("[Default Applications]\n");
+    QTest::newRow("empty group") << QByteArray("[Default Applications]\n")
+                                 << QByteArray(
+                                        "[Default Applications]\naudio/x-qel-lom=wavory.desktop;\n")
+                                 << QByteArray("[Default Applications]\n");
     QTest::newRow("a longer type and a comment are not ours")
-        << QByteArray(
-               "[Default "
-               "Applications]\naudio/x-wavory-lomx=a.desktop;\n#audio/x-wavory-lom=b.desktop;\n")
-        << QByteArray(
-               "[Default "
-               "Applications]\naudio/x-wavory-lomx=a.desktop;\n#audio/x-wavory-lom=b.desktop;\n"
-               "audio/x-wavory-lom=wavory.desktop;\n")
-        << QByteArray(
-               "[Default "
-               "Applications]\naudio/x-wavory-lomx=a.desktop;\n#audio/x-wavory-lom=b.desktop;\n");
+        << QByteArray("[Default "
+                      "Applications]\naudio/x-qel-lomx=a.desktop;\n#audio/x-qel-lom=b.desktop;\n")
+        << QByteArray("[Default "
+                      "Applications]\naudio/x-qel-lomx=a.desktop;\n#audio/x-qel-lom=b.desktop;\n"
+                      "audio/x-qel-lom=wavory.desktop;\n")
+        << QByteArray("[Default "
+                      "Applications]\naudio/x-qel-lomx=a.desktop;\n#audio/x-qel-lom=b.desktop;\n");
   }
 
   void mimeapps_list_edits() {
@@ -145,10 +148,10 @@ private slots:
     QFETCH(QByteArray, after_set);
     QFETCH(QByteArray, after_remove);
     const std::string set =
-        set_default_application(before.toStdString(), "audio/x-wavory-lom", "wavory.desktop");
+        set_default_application(before.toStdString(), "audio/x-qel-lom", "wavory.desktop");
     QCOMPARE(QByteArray::fromStdString(set), after_set);
-    QCOMPARE(default_application(set, "audio/x-wavory-lom"), std::string("wavory.desktop"));
-    QCOMPARE(QByteArray::fromStdString(remove_default_application(set, "audio/x-wavory-lom")),
+    QCOMPARE(default_application(set, "audio/x-qel-lom"), std::string("wavory.desktop"));
+    QCOMPARE(QByteArray::fromStdString(remove_default_application(set, "audio/x-qel-lom")),
              after_remove);
   }
 
@@ -212,15 +215,15 @@ private slots:
     const QString lom = sample("x.lom", QByteArray("LOMp").append(60, '\0'));
     write_text(mimeapps_path(), kUserList);
     QVERIFY(!is_associated(".lom", "Wavory.LOM"));
-    QVERIFY(file_type(lom) != "audio/x-wavory-lom");
+    QVERIFY(file_type(lom) != "audio/x-qel-lom");
 
     associate_extension(".lom", "Wavory.LOM", "Okaro Marl Sound");
     QVERIFY(is_associated(".lom", "Wavory.LOM"));
-    QCOMPARE(file_type(lom), QStringLiteral("audio/x-wavory-lom"));
-    QCOMPARE(file_type(sample("upper.LOM", "")), QStringLiteral("audio/x-wavory-lom"));
-    QCOMPARE(default_for("audio/x-wavory-lom"), QStringLiteral("wavory.desktop"));
+    QCOMPARE(file_type(lom), QStringLiteral("audio/x-qel-lom"));
+    QCOMPARE(file_type(sample("upper.LOM", "")), QStringLiteral("audio/x-qel-lom"));
+    QCOMPARE(default_for("audio/x-qel-lom"), QStringLiteral("wavory.desktop"));
     // The description as the MIME database compiled it.
-    QVERIFY(read_text(data_home() + "/mime/audio/x-wavory-lom.xml")
+    QVERIFY(read_text(data_home() + "/mime/audio/x-qel-lom.xml")
                 .contains("<comment>Okaro Marl Sound</comment>"));
     QCOMPARE(QString::fromStdString(
                  run_process({"desktop-file-validate", desktop_entry_path().toStdString()}).out),
@@ -228,19 +231,19 @@ private slots:
     const QByteArray entry = read_text(desktop_entry_path());
     QVERIFY(entry.contains(
         "\nExec=" + QByteArray::fromStdString(desktop_exec_line(program_path())) + "\n"));
-    QVERIFY(entry.contains("\nMimeType=audio/x-wavory-lom;\n"));
+    QVERIFY(entry.contains("\nMimeType=" + QByteArray(kWavorySoundTypes) + "\n"));
     QCOMPARE(read_text(mimeapps_path()),
              QByteArray(kUserList).replace("image/png=eog.desktop;\n",
                                            "image/png=eog.desktop;\n"
-                                           "audio/x-wavory-lom=wavory.desktop;\n"));
+                                           "audio/x-qel-lom=wavory.desktop;\n"));
 
     remove_association(".lom", "Wavory.LOM");
     QVERIFY(!is_associated(".lom", "Wavory.LOM"));
     QCOMPARE(read_text(mimeapps_path()), kUserList);
-    QCOMPARE(default_for("audio/x-wavory-lom"), QString());
-    QVERIFY(file_type(lom) != "audio/x-wavory-lom");
+    QVERIFY(file_type(lom) != "audio/x-qel-lom");
     QVERIFY(!QFile::exists(data_home() + "/mime/packages/wavory-lom.xml"));
-    QVERIFY(!read_text(desktop_entry_path()).contains("MimeType="));
+    // The program still reads the type: the entry keeps it.
+    QCOMPARE(read_text(desktop_entry_path()), entry);
   }
 
   void ads_files_are_told_from_ada_sources_by_content() {
@@ -248,11 +251,11 @@ private slots:
     const QString ada = sample("y.ads", "package Sound is\nend Sound;\n");
     QCOMPARE(file_type(ada), QStringLiteral("text/x-adasrc"));
     associate_extension(".ads", "Wavory.ADS", "Okaro Qel Sound");
-    QCOMPARE(file_type(ads), QStringLiteral("audio/x-wavory-ads"));
+    QCOMPARE(file_type(ads), QStringLiteral("audio/x-qel-ads"));
     QCOMPARE(file_type(ada), QStringLiteral("text/x-adasrc"));
-    QCOMPARE(gio_type(ads), QStringLiteral("audio/x-wavory-ads"));
+    QCOMPARE(gio_type(ads), QStringLiteral("audio/x-qel-ads"));
     QCOMPARE(gio_type(ada), QStringLiteral("text/x-adasrc"));
-    QCOMPARE(default_for("audio/x-wavory-ads"), QStringLiteral("wavory.desktop"));
+    QCOMPARE(default_for("audio/x-qel-ads"), QStringLiteral("wavory.desktop"));
   }
 
   void all_four_types_at_once() {
@@ -262,29 +265,82 @@ private slots:
       const char* prog_id;
       const char* type;
       QByteArray content;
-    } types[] = {{".wuk", "Wavory.WUK", "audio/x-wavory-wuk", ads_header},
-                 {".lom", "Wavory.LOM", "audio/x-wavory-lom", QByteArray("LOMp").append(60, '\0')},
-                 {".ads", "Wavory.ADS", "audio/x-wavory-ads", ads_header},
-                 {".xa2", "Wavory.XA2", "audio/x-wavory-xa2", QByteArray(64, '\x5a')}};
+    } types[] = {{".wuk", "Wavory.WUK", "audio/x-qel-ads", ads_header},
+                 {".lom", "Wavory.LOM", "audio/x-qel-lom", QByteArray("LOMp").append(60, '\0')},
+                 {".ads", "Wavory.ADS", "audio/x-qel-ads", ads_header},
+                 {".xa2", "Wavory.XA2", "audio/x-qel-xa2", QByteArray(64, '\x5a')}};
     for (const auto& type : types)
       associate_extension(type.extension, type.prog_id, "Okaro Qel Sound");
     for (const auto& type : types) {
       QVERIFY(is_associated(type.extension, type.prog_id));
       QCOMPARE(default_for(type.type), QStringLiteral("wavory.desktop"));
-      // GLib decides by name first, then by content among the names' types.
-      // (File::MimeInfo reads high-priority marks before names, so it calls
-      // a .wuk file with the ADS mark an ADS file while both are installed.)
+      // WUK files are ADS files: one type, named alike by both tools.
       const QString file = sample(qPrintable(QStringLiteral("x") + type.extension), type.content);
       QCOMPARE(gio_type(file), QString::fromLatin1(type.type));
+      QCOMPARE(file_type(file), QString::fromLatin1(type.type));
     }
-    QVERIFY(read_text(desktop_entry_path())
-                .contains("\nMimeType=audio/x-wavory-ads;audio/x-wavory-lom;audio/x-wavory-wuk;"
-                          "audio/x-wavory-xa2;\n"));
+    // The .wuk association keeps the shared type's default; .ads sound files
+    // go back to the desktop, which calls them Ada sources by name.
     remove_association(".ads", "Wavory.ADS");
     QVERIFY(!is_associated(".ads", "Wavory.ADS"));
     QVERIFY(is_associated(".wuk", "Wavory.WUK"));
-    QCOMPARE(file_type(sample("y.wuk", ads_header)), QStringLiteral("audio/x-wavory-wuk"));
-    QCOMPARE(default_for("audio/x-wavory-ads"), QString());
+    QCOMPARE(file_type(sample("y.wuk", ads_header)), QStringLiteral("audio/x-qel-ads"));
+    QCOMPARE(default_for("audio/x-qel-ads"), QStringLiteral("wavory.desktop"));
+    QCOMPARE(file_type(sample("y.ads", ads_header)), QStringLiteral("text/x-adasrc"));
+    remove_association(".wuk", "Wavory.WUK");
+    QVERIFY(!is_associated(".wuk", "Wavory.WUK"));
+    QVERIFY(!default_chosen("audio/x-qel-ads"));
+  }
+
+  // With the installed package (its MIME types and desktop entry in a
+  // system data folder, their caches built as the package's triggers do):
+  // Wavory's own association names the same type, and its user entry, which
+  // takes the packaged entry's place, hides none of the packaged entry's
+  // types from GLib.
+  void agrees_with_the_installed_package() {
+    QTemporaryDir system;
+    const QString source = QStringLiteral(KELMUX_SOURCE_DIR) + "/desktop/";
+    write_text(system.filePath("mime/packages/kelmux.xml"), read_text(source + "kelmux.xml"));
+    const QByteArray packaged_entry = read_text(source + "wavory.desktop");
+    write_text(system.filePath("applications/wavory.desktop"), packaged_entry);
+    const std::pair<const char*, const char*> caches[] = {
+        {"update-mime-database", "mime"}, {"update-desktop-database", "applications"}};
+    for (const auto& [tool, folder] : caches)
+      QCOMPARE(run_process({tool, system.filePath(folder).toStdString()}).status, 0);
+    // GLib lists an entry only when its program is found.
+    write_text(system.filePath("bin/wavory"), "#!/bin/sh\n");
+    QVERIFY(QFile::setPermissions(system.filePath("bin/wavory"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit() + ":/usr/share");
+    qputenv("PATH", system.filePath("bin").toLocal8Bit() + ":" + path);
+    const auto glib_handles = [](const char* type) {
+      return output_of({"gio", "mime", type}).contains("\twavory.desktop");
+    };
+
+    const QString lom = sample("x.lom", QByteArray("LOMp").append(60, '\0'));
+    QCOMPARE(file_type(lom), QStringLiteral("audio/x-qel-lom"));
+    QVERIFY(glib_handles("audio/x-qel-vas"));
+    QVERIFY(glib_handles("audio/x-wav"));
+
+    associate_extension(".lom", "Wavory.LOM", "Okaro Marl Sound");
+    QVERIFY(is_associated(".lom", "Wavory.LOM"));
+    QCOMPARE(file_type(lom), QStringLiteral("audio/x-qel-lom"));
+    QCOMPARE(gio_type(lom), QStringLiteral("audio/x-qel-lom"));
+    QCOMPARE(default_for("audio/x-qel-lom"), QStringLiteral("wavory.desktop"));
+    QVERIFY(glib_handles("audio/x-qel-vas"));
+    QVERIFY(glib_handles("audio/x-wav"));
+    const auto mime_types = [](const QByteArray& entry) {
+      return entry.mid(entry.indexOf("\nMimeType=")).split('\n').value(1);
+    };
+    QCOMPARE(mime_types(read_text(desktop_entry_path())), mime_types(packaged_entry));
+
+    remove_association(".lom", "Wavory.LOM");
+    QVERIFY(!default_chosen("audio/x-qel-lom"));
+    QCOMPARE(file_type(lom), QStringLiteral("audio/x-qel-lom")); // the package's type stays
+    qputenv("XDG_DATA_DIRS", dirs);
+    qputenv("PATH", path);
   }
 
   void association_needs_every_piece() {
@@ -292,7 +348,7 @@ private slots:
     QVERIFY(is_associated(".xa2", "Wavory.XA2"));
     QVERIFY(!is_associated(".wuk", "Wavory.XA2")); // our type is for .xa2 only
     // The user picks another player in the file manager.
-    write_text(mimeapps_path(), "[Default Applications]\naudio/x-wavory-xa2=vlc.desktop;\n");
+    write_text(mimeapps_path(), "[Default Applications]\naudio/x-qel-xa2=vlc.desktop;\n");
     QVERIFY(!is_associated(".xa2", "Wavory.XA2"));
     associate_extension(".xa2", "Wavory.XA2", "Okaro Qel Sound");
     QVERIFY(is_associated(".xa2", "Wavory.XA2"));

@@ -28,6 +28,13 @@ QString output_of(const std::vector<std::string>& argv) {
 
 QString default_for(const char* type) { return output_of({"xdg-mime", "query", "default", type}); }
 
+// The defaults the user chose (mimeapps.list); xdg-mime also names an
+// entry that merely lists a type.
+QByteArray chosen_defaults() {
+  QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
+  return list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+}
+
 } // namespace
 
 class OptionsWindowTest : public QObject {
@@ -246,9 +253,9 @@ private slots:
     click("chkDefLOM");
     click("cmdApply");
     QCOMPARE(output_of({"xdg-mime", "query", "filetype", lom.toStdString()}),
-             QStringLiteral("audio/x-wavory-lom"));
-    QCOMPARE(default_for("audio/x-wavory-lom"), QStringLiteral("wavory.desktop"));
-    QCOMPARE(default_for("audio/x-wavory-wuk"), QString());
+             QStringLiteral("audio/x-qel-lom"));
+    QCOMPARE(default_for("audio/x-qel-lom"), QStringLiteral("wavory.desktop"));
+    QVERIFY(!chosen_defaults().contains("audio/x-qel-ads="));
     click("cmdOK");
 
     open_window(); // reopened: the state found on the desktop
@@ -256,9 +263,8 @@ private slots:
     QVERIFY(!box("chkDefWUK")->isChecked());
     click("chkDefLOM");
     click("cmdApply");
-    QCOMPARE(default_for("audio/x-wavory-lom"), QString());
-    QVERIFY(output_of({"xdg-mime", "query", "filetype", lom.toStdString()}) !=
-            "audio/x-wavory-lom");
+    QVERIFY(!chosen_defaults().contains("audio/x-qel-lom="));
+    QVERIFY(output_of({"xdg-mime", "query", "filetype", lom.toStdString()}) != "audio/x-qel-lom");
     click("cmdOK");
     open_window();
     QVERIFY(!box("chkDefLOM")->isChecked());
