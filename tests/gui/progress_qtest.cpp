@@ -231,7 +231,7 @@ private slots:
   }
 
   void cancelDuringTheSecondFileOfARealEncode() {
-    ScratchDir scratch;
+    ScratchDir scratch(user_home(), "Music"); // the screenshots show its paths
     fs::copy_file(kShortWave, scratch.file("a.wav"));
     fs::create_symlink(kLongWave, scratch.file("b.wav"));
     QCOMPARE(set_output_directory(scratch.path()), 0);
