@@ -4,9 +4,9 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
