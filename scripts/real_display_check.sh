@@ -92,7 +92,11 @@ check() {
   status=0
   wait "$pid" || status=$?
   echo "exit status $status"
-  [ "$status" -eq 0 ] || { echo "FAIL: exit status $status" >&2; failures=$((failures + 1)); }
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status" >&2
+    cat "$home/output.log" >&2
+    failures=$((failures + 1))
+  fi
 
   local file="$home/config/$settings"
   if grep -q "^$key" "$file" 2>/dev/null; then
