@@ -3,11 +3,18 @@
 # command at three input sizes (about 10 MB, 100 MB and 1 GB), with the median
 # wall time, the peak memory and the ratio. The larger inputs are copies of the
 # 10 MB one laid end to end, so time should grow tenfold per row and memory
-# stay flat.
+# stay flat. Then the GUI programs' benchmarks as they print them: Wavory's
+# conversion and ZMS scan (bench/wavory.sh), its playback CPU
+# (bench/playback.sh) and kelmuxw's progress cost (bench/kelmuxw_progress.sh).
+# The machine's load before and after is noted: the machine may be shared.
 #   bench/results.sh [sizes in MB...]     (default: 10 100 1000)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-bench_require_build
+bash "$BENCH_ROOT/scripts/build.sh" release kelmux wavory wavory_play_file \
+  kelmuxw_progress_bench >/dev/null
+started=$(date +%s)
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+load_before=$(load)
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10 100 1000)
 work=$BENCH_WORK/results
@@ -61,12 +68,17 @@ end
 MUX
 }
 
+cpu_model() { sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1; }
 mb() { awk -v b="$(cat "$@" | wc -c)" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
 
 {
   echo "# Benchmarks"
   echo
-  echo "Made by \`bench/results.sh\` on $(nproc) cores ($(uname -m)), $(date -u +%Y-%m-%d)."
+  echo "Made by \`bench/results.sh\` on $(nproc) cores ($(uname -m), $(cpu_model)), $(date -u +%Y-%m-%d)."
+  echo "Load average (1, 5, 15 min) at the start: $load_before."
+  echo
+  echo "## kelmux"
+  echo
   echo "Median wall time of the runs (5 below 1 GB, 3 at 1 GB), peak resident memory of the"
   echo "command, and the ratio of the medians (ours / reference). Each row's input size is"
   echo "given in the first column; inputs of one size are copies of the 10 MB ones."
@@ -102,5 +114,31 @@ for size in "${sizes[@]}"; do
   rm -f "$d"/copy.bin "$d"/ima.wav "$d"/sound.raw "$d"/adpcm.ads "$d"/pcm.ads "$d"/intra.duv \
     "$d"/movie.zms "$d"/movie_*
 done
+
+# A GUI program's benchmark, its own output kept as it prints it.
+section() { # title description script [args...]
+  local title=$1 description=$2
+  shift 2
+  echo "-- $title" >&2
+  {
+    printf '\n## %s\n\n%s\n\n```\n' "$title" "$description"
+    bash "$@"
+    printf '```\n'
+  } | tee -a "$work/RESULTS.md"
+}
+section "Wavory: conversion and ZMS scan" \
+  "\`bench/wavory.sh\`: \`wavory -platform offscreen\` from start to exit beside ffmpeg encoding IMA ADPCM and cat; median of 5 runs." \
+  "$BENCH_ROOT/bench/wavory.sh"
+section "Wavory: playback" \
+  "\`bench/playback.sh\`: 30 s of ADPCM played to the null sink of a private PulseAudio server, CPU time over wall time." \
+  "$BENCH_ROOT/bench/playback.sh"
+section "kelmuxw: progress" \
+  "\`bench/kelmuxw_progress.sh\`: an ADPCM encode through kelmuxw's batch, progress dialog and hooks (offscreen) beside \`kelmux e -a\`; median of 5 runs." \
+  "$BENCH_ROOT/bench/kelmuxw_progress.sh"
+
+{
+  echo
+  echo "Load average at the end: $(load); the whole run took $(($(date +%s) - started)) s."
+} >>"$work/RESULTS.md"
 cp "$work/RESULTS.md" "$BENCH_ROOT/bench/RESULTS.md"
 echo "wrote bench/RESULTS.md"

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The main job: builds kelmux and runs the whole chain on the bundled samples:
-# encode two sounds to ADS, convert MPEG video to DUV, multiplex everything
-# into a ZMS movie, demultiplex it again, report on every output, and check
-# that the demultiplexed streams equal what went in.
+# The main job: builds kelmux and wavory and runs the whole chain on the
+# bundled samples: encode two sounds to ADS, convert MPEG video to DUV,
+# multiplex everything into a ZMS movie, demultiplex it again, report on every
+# output, and check that the demultiplexed streams equal what went in; then
+# wavory, without a display, converts the ADPCM ADS back to WAV, which must
+# keep the source's length to the block and its sound within the codec's
+# error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 samples="$root/samples"
 
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh" release kelmux
+bash "$root/scripts/build.sh" release kelmux wavory
 kelmux="$root/build/console/kelmux"
+wavory="$root/build/player/ui/wavory"
 
 out="$root/build/main-job"
 rm -rf "$out"
@@ -74,4 +78,16 @@ check "$out/demux/movie_lom_0.ads" "$out/music.ads"
 check "$out/demux/movie_pcm_1.ads" "$out/chime.ads"
 check "$out/demux/movie_data_0.dat" "$samples/subtitles.dat"
 
-printf '\nThe outputs are in %s\n' "$out"
+step "wavory: convert music.ads back to WAV (music_back.wav)"
+# Wavory keeps its options under XDG_CONFIG_HOME: a scratch one here, so the
+# job leaves the user's own settings alone.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+XDG_CONFIG_HOME="$scratch" XDG_RUNTIME_DIR="$scratch" \
+  "$wavory" -platform offscreen "$out/music.ads" "$out/music_back.wav" /OTWAVU
+# music.wav is two plucked notes, a tonal sound like the sine sweep of the
+# codec's round-trip tests, whose floor is 30 dB (noise has 21 dB).
+"$root/scripts/round_trip_check.py" "$samples/music.wav" "$out/music_back.wav" 30
+
+printf '\nThe outputs are in %s (music_back.wav is wavory'"'"'s WAV of music.ads);\n' "$out"
+printf 'the programs are %s and %s.\n' "${kelmux#"$root"/}" "${wavory#"$root"/}"

@@ -58,6 +58,12 @@ ScratchDir::ScratchDir() {
   path_ = buffer.data();
 }
 
+ScratchDir::ScratchDir(const std::string& parent, const std::string& name)
+    : path_(parent + "/" + name) {
+  if (!fs::create_directory(path_))
+    throw std::runtime_error(path_ + " exists already");
+}
+
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);

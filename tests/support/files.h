@@ -34,6 +34,9 @@ inline std::string media_test_name(std::string media) {
 class ScratchDir {
 public:
   ScratchDir();
+  // A fresh folder of the given name inside parent, which must not hold one
+  // yet: for files that a window shows under a name a user would give them.
+  ScratchDir(const std::string& parent, const std::string& name);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -6,11 +6,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-QtTestEnvironment::QtTestEnvironment() {
+namespace {
+
+std::string home_folder;
+
+// A new folder of a random name under TMPDIR (else /tmp).
+std::string scratch_root() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kelmux-qtest-XXXXXX";
@@ -18,7 +24,26 @@ QtTestEnvironment::QtTestEnvironment() {
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
-  root_ = buffer.data();
+  return buffer.data();
+}
+
+// The screenshot run's root; it must not exist yet, since it is removed at
+// the end with everything in it.
+std::string screenshot_root(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0)
+    throw std::runtime_error("cannot make " + path + " (remove it first)");
+  fs::current_path(path);
+  return path;
+}
+
+} // namespace
+
+const std::string& user_home() { return home_folder; }
+
+QtTestEnvironment::QtTestEnvironment() {
+  const char* fixed = std::getenv("KELMUX_SCREENSHOT_HOME");
+  root_ = fixed != nullptr && fixed[0] != '\0' ? screenshot_root(fixed) : scratch_root();
+  home_folder = root_;
   for (const char* name : {"config", "data", "runtime", "tmp"}) {
     fs::create_directory(root_ + "/" + name);
     fs::permissions(root_ + "/" + name, fs::perms::owner_all);

@@ -11,7 +11,10 @@
 
 #include <string>
 
-// Sets up the environment; returns the scratch root (removed by the destructor).
+// Sets up the environment in a fresh root folder (removed by the destructor).
+// In a screenshot run (scripts/screenshots.sh sets KELMUX_SCREENSHOT_HOME)
+// the root is that folder, made here, and the current folder too, so the
+// windows show the same plain paths every time, not scratch names.
 class QtTestEnvironment {
 public:
   QtTestEnvironment();
@@ -24,6 +27,11 @@ public:
 private:
   std::string root_;
 };
+
+// The environment's root, which stands for the user's home: files that a
+// window shows go into folders of it named as a user would name them
+// (ScratchDir(user_home(), "Music")).
+const std::string& user_home();
 
 class QWidget;
 

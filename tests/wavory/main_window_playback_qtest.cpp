@@ -29,7 +29,7 @@ private slots:
 
   void init() {
     test_wave_tape() = TestWaveTape{};
-    dir_ = std::make_unique<ScratchDir>();
+    dir_ = std::make_unique<ScratchDir>(user_home(), "Music"); // shown in the screenshot
     w_ = std::make_unique<WindowUnderTest>();
     QVERIFY(w_->show());
   }

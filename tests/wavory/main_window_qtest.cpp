@@ -8,7 +8,6 @@
 #include "tests/support/qt_test_main.h"
 #include "tests/wavory/main_window_support.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -590,13 +589,11 @@ private slots:
 
   void screenshot() {
     // Under names a user would give them.
-    const QString folder = QDir::tempPath() + "/Movies";
-    QDir().mkpath(folder);
-    const std::string movie = (folder + "/intro.zms").toStdString();
-    QVERIFY(std::filesystem::copy_file(media_->zms_two_streams, movie,
-                                       std::filesystem::copy_options::overwrite_existing));
+    const ScratchDir folder(user_home(), "Movies");
+    const std::string movie = folder.file("intro.zms");
+    QVERIFY(std::filesystem::copy_file(media_->zms_two_streams, movie));
     open(movie);
-    name_output((folder + "/intro_music.wuk").toStdString());
+    name_output(folder.file("intro_music.wuk"));
     save_screenshot(&w_->window, "wavory_main");
   }
 };
