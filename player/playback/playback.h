@@ -21,12 +21,14 @@ public:
 // Opens the device for the session's input, opens the input and starts the
 // five buffers cycling. False when a device is already open, or when the
 // device or the input cannot be opened (its message has been shown and
-// nothing stays open). The session and window outlive the playback.
+// nothing stays open). The session outlives the playback. When the window
+// is destroyed, or the application's event loop ends, while the sound plays,
+// it stops at once and nobody is told; the device goes with the window.
 bool playback_start(AudioSession& session, QObject* window);
 
-// While new data is still being queued: stop queuing and reset the device,
-// so every queued buffer comes back (and the window is told once all five
-// have). Does nothing otherwise.
+// While a device is open: stop queuing and reset the device, so the sound
+// stops at once and every queued buffer comes back (and the window is told
+// once all five have). Does nothing otherwise.
 void playback_stop();
 
 // Whether a device is open (from a start until the fifth buffer came back).

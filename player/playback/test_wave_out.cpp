@@ -27,6 +27,10 @@ public:
     if (is_open()) {
       tape.write_lengths.push_back(header->length);
       tape.bytes.insert(tape.bytes.end(), header->data, header->data + header->length);
+      if (int(tape.write_lengths.size()) == tape.fail_at_write) {
+        done_timer_.stop();
+        fail("The connection to the sound server was lost.");
+      }
     }
     return PostedWaveOut::write(header);
   }
@@ -53,6 +57,11 @@ protected:
   void device_close() override {
     test_wave_tape().closes += 1;
     done_timer_.stop();
+  }
+  // The only events posted to a device are its buffers coming back.
+  void customEvent(QEvent* event) override {
+    test_wave_tape().returns += 1;
+    PostedWaveOut::customEvent(event);
   }
 
 private:

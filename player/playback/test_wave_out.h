@@ -14,6 +14,8 @@ struct TestWaveTape {
   // Set by the test.
   std::string open_error;    // when not empty, open fails with this text
   int done_interval_ms = 10; // between two buffers handed back
+  int fail_at_write = 0;     // when > 0, that write (from 1) finds the device
+                             // failed, as when its sound server went away
 
   // Seen by the device.
   int opens = 0;
@@ -22,6 +24,7 @@ struct TestWaveTape {
   WaveFormat format;                        // of the last open
   std::vector<std::uint32_t> write_lengths; // every write to an open device, in order
   std::vector<std::uint8_t> bytes;          // everything written, end to end
+  int returns = 0;                          // buffers handed back to the done handler
 };
 
 // The tape; a fresh TestWaveTape{} clears it.

@@ -1,11 +1,12 @@
 // The sound card for real: a private PulseAudio server with a null sink
-// (scripts/pulse_test_server.sh) receives a generated tone that
-// wavory_wave_play streams through the wave output in five cycling buffers;
-// parecord records the sink's monitor and scripts/tone_analysis.py measures
-// the recording. The analysis itself is first proven on tones made by sox.
+// (scripts/pulse_test_server.sh) receives sound files that wavory_play_file
+// plays through playback as the main window does; parecord records the
+// sink's monitor and scripts/tone_analysis.py measures the recording. The
+// analysis itself is first proven on tones made by sox.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -19,8 +20,8 @@ namespace {
 const std::string kHarness = std::string(KELMUX_SOURCE_DIR) + "/scripts/pulse_test_server.sh";
 const std::string kAnalysis = std::string(KELMUX_SOURCE_DIR) + "/scripts/tone_analysis.py";
 // Built beside the tests by player/playback/CMakeLists.txt.
-const std::string kWavePlay =
-    std::string(KELMUX_MEDIA_DIR) + "/../player/playback/wavory_wave_play";
+const std::string kPlayFile =
+    std::string(KELMUX_MEDIA_DIR) + "/../player/playback/wavory_play_file";
 
 struct Tone {
   double frequency = 0;
@@ -94,43 +95,76 @@ TEST(ToneAnalysis, FindsAGapInsideTheTone) {
 
 // --- real sound through the null sink ---------------------------------------
 
+// A 1 kHz tone at 48 kHz made by sox into dir: a WAV file, or mono ADPCM
+// encoded by kelmux e -a into a WUK file. Returns its path.
+std::string tone_file(const ScratchDir& dir, int channels, double seconds, bool adpcm) {
+  const std::string wav = dir.file("tone.wav");
+  sox({"-n", "-r", "48000", "-c", std::to_string(channels), "-b", "16", wav, "synth",
+       std::to_string(seconds), "sine", "1000", "gain", "-6"});
+  if (!adpcm)
+    return wav;
+  const std::string wuk = dir.file("tone.wuk");
+  const ProcessResult r = run_kelmux({"e", "-o", "-a", wav, wuk});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return wuk;
+}
+
+// The WAV's data chunk one byte longer: the stream ends inside a frame.
+void add_odd_byte(const std::string& wav) {
+  Bytes b = read_bytes(wav);
+  b.push_back(0x55);
+  const auto set_le32 = [&b](std::size_t at, std::size_t v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = std::uint8_t(v >> (8 * i));
+  };
+  set_le32(4, b.size() - 8);
+  set_le32(40, b.size() - 44);
+  write_bytes(wav, b);
+}
+
 struct RecordedCase {
   std::string name;
-  std::vector<std::string> args; // of wavory_wave_play; the tone is 1 kHz
+  int channels;
+  double file_seconds;
+  bool adpcm;                    // mono WUK ADPCM from kelmux e -a, else WAV
+  bool odd_byte;                 // the WAV's sound ends inside a frame
+  std::vector<std::string> args; // of wavory_play_file, before the file
   double seconds;                // of sound expected in the recording
-  std::string out;               // how the player's report starts; empty: not checked
+  std::string out;               // how the player's report starts
 };
 
 void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
 
 class RealSound : public testing::TestWithParam<RecordedCase> {};
 
-// Buffers of 0.2 s x block align x channels x rate: 76,800 bytes for 48 kHz
-// stereo, 17,640 for 44.1 kHz mono. Each buffer comes back once per refill
-// and once more when the stream has ended.
+// With five buffers of 0.4 s (stereo) and half a second in the sink, the
+// whole of a 2-second stereo file has been read and queued at the start:
+// a Stop after 1 s comes while the last buffers drain.
 const RecordedCase kRecordedCases[] = {
-    {"Stereo48kHz3s", {"--seconds", "3"}, 3.0, "returned 13 buffers, queued 576000 bytes"},
-    {"Mono44kHz2s",
-     {"--seconds", "2", "--channels", "1", "--rate", "44100"},
-     2.0,
-     "returned 15 buffers, queued 176400 bytes"},
-    {"ShorterThanTheSinkBuffer",
-     {"--seconds", "0.1"},
-     0.1,
-     "returned 6 buffers, queued 19200 bytes"},
-    {"ResetAfterOneSecond", {"--seconds", "3", "--stop-after", "1"}, 1.0, ""},
+    {"StereoWav3s", 2, 3, false, false, {}, 3.0, "finished"},
+    {"MonoWukAdpcm3s", 1, 3, true, false, {}, 3.0, "finished"},
+    {"ShorterThanTheSinkBuffer", 2, 0.1, false, false, {}, 0.1, "finished"},
+    {"EndingInsideAFrame", 2, 3, false, true, {}, 3.0, "finished"},
+    {"StopWhilePlaying", 2, 8, false, false, {"--stop-after", "1"}, 1.0, "finished"},
+    {"StopWhileDraining", 2, 2, false, false, {"--stop-after", "1"}, 1.0, "finished"},
+    {"QuitWhilePlaying", 2, 8, false, false, {"--quit-after", "1"}, 1.0, "ended while playing"},
 };
 
 TEST_P(RealSound, RecordingHoldsTheTone) {
   const RecordedCase& c = GetParam();
   ScratchDir dir;
+  const std::string file = tone_file(dir, c.channels, c.file_seconds, c.adpcm);
+  if (c.odd_byte)
+    add_odd_byte(file);
   const std::string wav = dir.file("rec.wav");
   std::vector<std::string> argv{"bash",   kHarness, "run",     "bash", kHarness,
-                                "record", wav,      "timeout", "30",   kWavePlay};
+                                "record", wav,      "timeout", "30",   kPlayFile};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
+  argv.push_back(file);
   ProcessResult r = run_process(argv);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "") << "the sound server took every buffer";
 
   // Left channel; the right one carries the same samples.
   Tone t = analyse(wav);
@@ -146,23 +180,28 @@ TEST_P(RealSound, RecordingHoldsTheTone) {
 INSTANTIATE_TEST_SUITE_P(NullSink, RealSound, testing::ValuesIn(kRecordedCases),
                          [](const auto& info) { return info.param.name; });
 
-// Without a sound server, or with a server but no output, opening fails at
-// once with the device's text.
+// Without a sound server, or with a server but no output, the start fails at
+// once with the device's text in the error box.
 TEST(RealSoundFailure, NoServerGivesTheText) {
   ScratchDir dir;
-  ProcessResult r =
-      run_process({"timeout", "20", kWavePlay}, {}, {"PULSE_SERVER=unix:" + dir.file("native")});
+  const std::string file = tone_file(dir, 2, 1, false);
+  ProcessResult r = run_process({"timeout", "20", kPlayFile, file}, {},
+                                {"PULSE_SERVER=unix:" + dir.file("native")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("No audio output device is available.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error: No audio output device is available.\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(r.out, "");
 }
 
 TEST(RealSoundFailure, ServerWithoutOutputGivesTheText) {
-  ProcessResult r =
-      run_process({"bash", kHarness, "run", "bash", "-c",
-                   "pactl unload-module module-null-sink && exec timeout 20 \"$0\"", kWavePlay});
+  ScratchDir dir;
+  const std::string file = tone_file(dir, 2, 1, false);
+  ProcessResult r = run_process(
+      {"bash", kHarness, "run", "bash", "-c",
+       "pactl unload-module module-null-sink && exec timeout 20 \"$0\" \"$1\"", kPlayFile, file});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("No audio output device is available.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error: No audio output device is available.\n"), std::string::npos)
+      << r.err;
 }
 
 // Once the sound card has been used, Qt's PulseAudio engine races its own
@@ -171,26 +210,30 @@ TEST(RealSoundFailure, ServerWithoutOutputGivesTheText) {
 // the exit handlers. Twenty-five quick plays in a row must all end cleanly.
 TEST(RealSoundFailure, RepeatedPlaysExitCleanly) {
   ScratchDir dir;
-  ProcessResult r = run_process(
-      {"bash", kHarness, "run", "bash", kHarness, "record", dir.file("rec.wav"), "bash", "-c",
-       "for i in $(seq 25); do timeout 20 \"$0\" --seconds 0.05 >/dev/null || exit; done",
-       kWavePlay});
+  const std::string file = tone_file(dir, 2, 0.05, false);
+  ProcessResult r =
+      run_process({"bash", kHarness, "run", "bash", kHarness, "record", dir.file("rec.wav"), "bash",
+                   "-c", "for i in $(seq 25); do timeout 20 \"$0\" \"$1\" >/dev/null || exit; done",
+                   kPlayFile, file});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// The server dies while the tone plays: every buffer still comes back,
-// playback ends as at the end of the stream, and the device tells why.
+// The server dies 0.5 s into an 8-second file: nothing more is queued, the
+// buffers come back, and playback finishes as at the end of the stream
+// instead of waiting out the sound.
 TEST(RealSoundFailure, ServerGoingAwayEndsPlayback) {
+  ScratchDir dir;
+  const std::string file = tone_file(dir, 2, 8, false);
   ProcessResult r = run_process(
       {"bash", kHarness, "run", "bash", "-c",
-       "timeout 30 \"$0\" --seconds 8 & "
+       "timeout 30 \"$0\" \"$1\" & "
        "for i in $(seq 200); do [ -n \"$(pactl list short sink-inputs)\" ] && break; sleep 0.1; "
        "done; sleep 0.5; kill -KILL \"$PULSE_TEST_PID\"; wait $!",
-       kWavePlay});
-  EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_EQ(r.out.rfind("returned ", 0), 0u) << r.out;
-  EXPECT_NE(r.err.find("The connection to the sound server was lost.\n"), std::string::npos)
-      << r.err;
+       kPlayFile, file});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  double cpu = 0, wall = 99;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "finished; cpu %lf s over %lf s", &cpu, &wall), 2) << r.out;
+  EXPECT_LT(wall, 4.0);
 }
 
 } // namespace
