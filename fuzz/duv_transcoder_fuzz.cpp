@@ -151,7 +151,8 @@ TestMacroblock macroblock(Choices& c, const StreamParams& p, int increment) {
 }
 
 // One slice per macroblock row, each starting in the row's first column;
-// now and then a macroblock is left out.
+// now and then a macroblock is left out, never a row's last one (a slice
+// ends with a coded macroblock, and the frame must reach its last address).
 std::vector<TestSlice> picture(Choices& c, const StreamParams& p) {
   const int columns = p.width / 16;
   std::vector<TestSlice> slices;
@@ -159,7 +160,7 @@ std::vector<TestSlice> picture(Choices& c, const StreamParams& p) {
     TestSlice s{row, 1 + c.below(31), {}};
     for (int column = 0, increment = 1; column < columns;) {
       s.macroblocks.push_back(macroblock(c, p, increment));
-      increment = c.one_in(8) ? 2 : 1;
+      increment = column + 2 < columns && c.one_in(8) ? 2 : 1;
       column += increment;
     }
     slices.push_back(std::move(s));

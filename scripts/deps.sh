@@ -11,6 +11,7 @@ packages=(
   hyperfine time                             # benchmarks
   libpng-dev                                 # duvview's PNG output
   qt6-base-dev qt6-multimedia-dev            # the two GUI programs
+  qt6-base-private-dev                       # window tests that queue input as a display does
   xvfb xauth fonts-dejavu-core               # GUI tests and screenshots
   xdg-utils libfile-mimeinfo-perl            # desktop associations (judged in tests)
   libglib2.0-bin                             # gio: the desktop's type guess and launcher in tests

@@ -1,11 +1,13 @@
 #include "player/ui/message_boxes.h"
 
 #include "player/formats/player_hooks.h"
+#include "player/playback/wave_out.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +25,18 @@ QPointer<QWidget>& owner_window() {
 
 const QString kErrorTitle = QStringLiteral("Error");
 
+bool& headless_flag() {
+  static bool instance = false;
+  return instance;
+}
+
+// "Title: text" on standard error; a box without title shows its text alone.
+void print_box(const BoxRequest& request) {
+  const QString line = request.title.isEmpty() ? request.text : request.title + ": " + request.text;
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
 } // namespace
 
 void show_box(const BoxRequest& request) {
@@ -30,11 +44,21 @@ void show_box(const BoxRequest& request) {
     recorder()(request);
     return;
   }
+  if (headless()) {
+    print_box(request);
+    if (request.icon == QMessageBox::Critical)
+      wave_out_exit(255);
+    return;
+  }
   QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, request.owner);
   box.exec();
 }
 
 void set_box_recorder(BoxRecorder r) { recorder() = std::move(r); }
+
+void set_headless(bool on) { headless_flag() = on; }
+
+bool headless() { return headless_flag(); }
 
 void set_main_window(QWidget* window) { owner_window() = window; }
 

@@ -1,7 +1,8 @@
 // Every message box of Wavory goes through show_box: the error boxes of the
 // player hooks, the framework's field errors and the program's own notices.
 // Tests install a recorder in place of the modal box, so none waits on a
-// modal loop.
+// modal loop. A program without a display (the offscreen platform) prints
+// its boxes on standard error instead, and an error box ends it.
 #pragma once
 
 #include <QMessageBox>
@@ -19,8 +20,14 @@ struct BoxRequest {
 };
 
 // Shows a modal box with an OK button and returns when it is closed, or hands
-// the request to the recorder when one is set.
+// the request to the recorder when one is set. Without a display the title
+// and text go to standard error; after an error box (the critical icon) the
+// program ends there with status 255, since nobody could close the box.
 void show_box(const BoxRequest& request);
+
+// Whether the program runs without a display (set once at start).
+void set_headless(bool headless);
+bool headless();
 
 // With a recorder set, every box goes to it instead; an empty function
 // restores the real boxes.

@@ -1,8 +1,9 @@
 // The sound card for real: a private PulseAudio server with a null sink
-// (scripts/pulse_test_server.sh) receives sound files that wavory_play_file
-// plays through playback as the main window does; parecord records the
-// sink's monitor and scripts/tone_analysis.py measures the recording. The
-// analysis itself is first proven on tones made by sox.
+// (scripts/pulse_test_server.sh) receives sound files that wavory itself,
+// and wavory_play_file (playback as the main window drives it, with Stop
+// and the program's end on a timer), play; parecord records the sink's
+// monitor and scripts/tone_analysis.py measures the recording. The analysis
+// itself is first proven on tones made by sox.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 
 const std::string kHarness = std::string(KELMUX_SOURCE_DIR) + "/scripts/pulse_test_server.sh";
 const std::string kAnalysis = std::string(KELMUX_SOURCE_DIR) + "/scripts/tone_analysis.py";
+const std::string kWavory = WAVORY_BIN;
 // Built beside the tests by player/playback/CMakeLists.txt.
 const std::string kPlayFile =
     std::string(KELMUX_MEDIA_DIR) + "/../player/playback/wavory_play_file";
@@ -179,6 +181,58 @@ TEST_P(RealSound, RecordingHoldsTheTone) {
 
 INSTANTIATE_TEST_SUITE_P(NullSink, RealSound, testing::ValuesIn(kRecordedCases),
                          [](const auto& info) { return info.param.name; });
+
+// wavory given a file alone opens it and plays it, and its window stays
+// open afterwards: the test ends it a second after the sound.
+struct ProgramCase {
+  std::string name;
+  int channels;
+  bool adpcm; // mono WUK ADPCM from kelmux e -a, else WAV
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class WavoryPlays : public testing::TestWithParam<ProgramCase> {};
+
+// The program's own settings folder, away from the user's.
+std::string settings_home(const ScratchDir& dir) { return "XDG_CONFIG_HOME=" + dir.file("config"); }
+
+TEST_P(WavoryPlays, RecordingHoldsTheTone) {
+  const ProgramCase& c = GetParam();
+  ScratchDir dir;
+  const std::string file = tone_file(dir, c.channels, 3, c.adpcm);
+  const std::string wav = dir.file("rec.wav");
+  ProcessResult r = run_process({"bash", kHarness, "run", "bash", kHarness, "record", wav,
+                                 "timeout", "5", kWavory, "-platform", "offscreen", file},
+                                {}, {settings_home(dir)});
+  EXPECT_EQ(r.status, 124) << "still open when the test ended it: " << r.err;
+  EXPECT_EQ(r.err, "") << "no error box";
+
+  Tone t = analyse(wav);
+  EXPECT_NEAR(t.frequency, 1000, 10) << "the 1 kHz tone within 1 %";
+  EXPECT_NEAR(t.duration, 3.0, 0.05 * 3.0);
+  EXPECT_EQ(t.gaps, 0) << "longest gap " << t.longest_gap << " s";
+  std::printf("wavory %s: %.3f Hz for %.4f s, %d gaps\n", c.name.c_str(), t.frequency, t.duration,
+              t.gaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(NullSink, WavoryPlays,
+                         testing::Values(ProgramCase{"StereoWav3s", 2, false},
+                                         ProgramCase{"MonoWukAdpcm3s", 1, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// Without a sound server the error box comes at once; without a display it
+// is printed and the program ends.
+TEST(WavoryPlaysFailure, NoServerGivesTheBoxAndEnds) {
+  ScratchDir dir;
+  const std::string file = tone_file(dir, 2, 1, false);
+  ProcessResult r = run_process({"timeout", "20", kWavory, "-platform", "offscreen", file}, {},
+                                {"PULSE_SERVER=unix:" + dir.file("native"), settings_home(dir)});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.err.find("Error: No audio output device is available.\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+}
 
 // Without a sound server, or with a server but no output, the start fails at
 // once with the device's text in the error box.

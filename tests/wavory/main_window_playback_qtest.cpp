@@ -1,0 +1,120 @@
+// Play and Stop in the main window, on the test audio device: while the
+// input plays only Stop is usable and the elapsed time counts up; the end
+// of the stream, Stop, or a device that cannot open give the window back as
+// it was, with "00:00" and the focus on Play.
+#include "player/playback/playback.h"
+#include "player/playback/test_wave_out.h"
+#include "player/ui/wavory_program.h"
+#include "tests/support/qt_test_main.h"
+#include "tests/wavory/main_window_support.h"
+
+#include <QLabel>
+
+class MainWindowPlaybackTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ScratchDir> dir_;
+  std::unique_ptr<WindowUnderTest> w_;
+
+  QString timer_text() const { return w_->text("txtTimer"); }
+  // A stereo 11025 Hz WAV file of the given length, opened.
+  void open_wav(std::uint32_t seconds) {
+    const std::string path = dir_->file("tone.wav");
+    write_bytes(path, ramp_wav(seconds, 11025, 2));
+    QVERIFY(w_->window.open_input(path, "tone.wav"));
+  }
+
+private slots:
+  void initTestCase() { qputenv("WAVORY_AUDIO", "test"); }
+
+  void init() {
+    test_wave_tape() = TestWaveTape{};
+    dir_ = std::make_unique<ScratchDir>();
+    w_ = std::make_unique<WindowUnderTest>();
+    QVERIFY(w_->show());
+  }
+
+  void cleanup() {
+    if (playback_is_open())
+      playback_stop();
+    QTRY_VERIFY(!playback_is_open());
+    w_.reset();
+    dir_.reset();
+  }
+
+  void playing_leaves_only_stop_and_gives_the_window_back() {
+    open_wav(1);
+    const QStringList before = w_->enabled();
+    w_->click("cmdPlay");
+    QVERIFY(playback_is_open());
+    QCOMPARE(w_->enabled(), (QStringList{"frmInput", "cmdStop", "txtTimer"}));
+    QCOMPARE(test_wave_tape().opens, 1);
+    QCOMPARE(test_wave_tape().format.sampling_rate, 11025);
+    QCOMPARE(test_wave_tape().format.channels, 2);
+    // The end of the stream: the fifth buffer back restores the window.
+    QTRY_VERIFY(!playback_is_open());
+    QCOMPARE(w_->enabled(), before);
+    QCOMPARE(timer_text(), QStringLiteral("00:00"));
+    QVERIFY(!w_->control("txtTimer")->isEnabled());
+    QCOMPARE(w_->window.focusWidget(), w_->control("cmdPlay"));
+    QCOMPARE(test_wave_tape().bytes.size(), std::size_t{11025 * 4});
+    QVERIFY(w_->log.boxes.empty());
+  }
+
+  void timer_counts_seconds_and_stop_gives_the_window_back() {
+    test_wave_tape().done_interval_ms = 400; // one 0.4 s buffer in 0.4 s
+    open_wav(8);
+    const QStringList before = w_->enabled();
+    w_->click("cmdPlay");
+    QCOMPARE(timer_text(), QStringLiteral("00:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(timer_text(), QStringLiteral("00:01"), 3000);
+    save_screenshot(&w_->window, "wavory_main_playing");
+    QTRY_COMPARE_WITH_TIMEOUT(timer_text(), QStringLiteral("00:02"), 3000);
+    w_->click("cmdStop");
+    QTRY_VERIFY(!playback_is_open());
+    QCOMPARE(test_wave_tape().resets, 1);
+    QCOMPARE(w_->enabled(), before);
+    QCOMPARE(timer_text(), QStringLiteral("00:00"));
+    QCOMPARE(w_->window.focusWidget(), w_->control("cmdPlay"));
+    QVERIFY(test_wave_tape().bytes.size() < std::size_t{8 * 11025 * 4});
+  }
+
+  void device_that_cannot_open_gives_the_window_back_at_once() {
+    test_wave_tape().open_error = "No audio output device is available.";
+    open_wav(1);
+    const QStringList before = w_->enabled();
+    w_->click("cmdPlay");
+    QVERIFY(!playback_is_open());
+    QCOMPARE(w_->log.take_texts(), QStringList{"No audio output device is available."});
+    QCOMPARE(w_->enabled(), before);
+    QCOMPARE(timer_text(), QStringLiteral("00:00"));
+    QCOMPARE(w_->window.focusWidget(), w_->control("cmdPlay"));
+  }
+
+  void play_refuses_an_invalid_field() {
+    write_bytes(dir_->file("take.raw"), Bytes(30000, 0x11));
+    QVERIFY(w_->window.open_input(dir_->file("take.raw"), "take.raw"));
+    // A value no typing could leave behind: the field's own check refuses it.
+    w_->session.input.format = FormatKind::RawAdpcm;
+    w_->session.input.interleave = 0x18;
+    w_->click("cmdPlay");
+    QCOMPARE(w_->log.take_texts(),
+             QStringList{"Interleave for ADPCM compression must be a multiple of 0x10."});
+    QCOMPARE(test_wave_tape().opens, 0);
+    QCOMPARE(QApplication::focusWidget(), w_->control("txtInputInterleave"));
+  }
+
+  void command_line_with_an_input_alone_plays_it() {
+    const std::string path = dir_->file("voice.wav");
+    write_bytes(path, ramp_wav(1, 22050, 1));
+    QVERIFY(parse_command_line(w_->window, {path}));
+    QCOMPARE(test_wave_tape().opens, 0); // queued for the message loop
+    QTRY_COMPARE(test_wave_tape().opens, 1);
+    QCOMPARE(test_wave_tape().format.sampling_rate, 22050);
+    QTRY_VERIFY(!playback_is_open());
+    QCOMPARE(test_wave_tape().bytes.size(), std::size_t{22050 * 2});
+  }
+};
+
+KELMUX_QTEST_MAIN(MainWindowPlaybackTest)
+#include "main_window_playback_qtest.moc"
