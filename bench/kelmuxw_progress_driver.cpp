@@ -9,8 +9,8 @@
 
 #include "engine/output_path.h"
 #include "gui/message_box.h"
+#include "gui/pages/encode/encode_file.h"
 #include "gui/progress/batch_hooks.h"
-#include "tests/gui/encode_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     return 1;
   QElapsedTimer clock;
   clock.start();
-  const bool done =
-      run_file_batch({argv[1]}, [](const char* input) { return encode_wave_file(input, 1); });
+  const bool done = run_file_batch({argv[1]}, [](const char* input) {
+    return encode_file(input, {.file_type = EncodeFileType::wave, .adpcm = 1, .overwrite = 1});
+  });
   std::printf("%.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
   return done ? 0 : 1;
 }

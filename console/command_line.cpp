@@ -8,7 +8,6 @@
 #include "console/gui_launcher.h"
 #include "console/help.h"
 #include "engine/error_text.h"
-#include "engine/output_guard.h"
 #include "engine/output_path.h"
 
 namespace {
@@ -92,20 +91,6 @@ EngineResult command_output_path(const ConsoleSettings& settings, const char* ex
   if (r < 0)
     path = join_output_path(name); // so the error names the path refused
   return r;
-}
-
-bool check_before_output(const std::string& output, std::span<const std::string> inputs) {
-  for (const std::string& input : inputs) {
-    if (EngineResult r = check_input_opens(input.c_str()); r < 0) {
-      report_file_result(input.c_str(), r);
-      return false;
-    }
-  }
-  if (EngineResult r = check_output_is_no_input(output, inputs); r < 0) {
-    report_file_result(output.c_str(), r);
-    return false;
-  }
-  return true;
 }
 
 int usage_error() {

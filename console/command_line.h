@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -47,13 +46,6 @@ bool read_option_number(const std::string& option, std::uint32_t* value);
 // then names the path refused.
 EngineResult command_output_path(const ConsoleSettings& settings, const char* extension,
                                  std::string& path);
-
-// The checks of convert, encode and mux before they open their output, so a
-// failed command leaves every file as it was: each input opens for reading
-// (else its error is reported on it) and the output is none of the inputs
-// under any name ("invalid parameter" reported on the output). False after
-// reporting.
-bool check_before_output(const std::string& output, std::span<const std::string> inputs);
 
 // The whole program: returns the exit status (0 or -1).
 int kelmux_main(int argc, char** argv);

@@ -5,6 +5,7 @@
 
 #include "console/commands.h"
 #include "engine/error_text.h"
+#include "engine/output_guard.h"
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"

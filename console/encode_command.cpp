@@ -9,6 +9,7 @@
 #include "console/commands.h"
 #include "engine/audio/ads_encoder.h"
 #include "engine/error_text.h"
+#include "engine/output_guard.h"
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 
@@ -85,12 +86,7 @@ bool collect_edits(const std::vector<std::string>& options, std::vector<SampleEd
 
 // The input kind by extension, overridden by the last of -wave, -aiff, -raw.
 AudioInputKind input_kind(const std::string& input, const std::vector<std::string>& options) {
-  const char* extension = file_extension(input.c_str());
-  AudioInputKind kind = AudioInputKind::Raw;
-  if (equal_ignoring_case(extension, "wav"))
-    kind = AudioInputKind::Wave;
-  else if (equal_ignoring_case(extension, "aif") || equal_ignoring_case(extension, "aiff"))
-    kind = AudioInputKind::Aiff;
+  AudioInputKind kind = audio_input_kind_of_name(input.c_str());
   for (const std::string& option : options) {
     if (option == "wave")
       kind = AudioInputKind::Wave;
@@ -107,32 +103,6 @@ bool has_option(const std::vector<std::string>& options, const char* name) {
     if (option == name)
       return true;
   return false;
-}
-
-EngineResult attach_input(AdsEncoder* encoder, AudioInputKind kind, const char* path) {
-  switch (kind) {
-  case AudioInputKind::Wave:
-    return ads_encoder_attach_wave(encoder, path);
-  case AudioInputKind::Aiff:
-    return ads_encoder_attach_aiff(encoder, path);
-  case AudioInputKind::Raw:
-    break;
-  }
-  return ads_encoder_attach_raw(encoder, path);
-}
-
-// The body size of an ADS file has 32 bits: an input whose body would not
-// fit is refused with the figures (reported on the input) before anything of
-// it is written.
-bool body_too_large(AdsEncoder* encoder, const std::string& input) {
-  std::uint64_t body = 0;
-  if (ads_encoder_body_size(encoder, &body) < 0 || body <= kAdsMaxBodySize)
-    return false; // a failure to measure shows when the job runs
-  const std::string text = "input too large for an ADS file: its body would hold " +
-                           std::to_string(body) + " bytes, at most " +
-                           std::to_string(kAdsMaxBodySize);
-  report_file_message(input.c_str(), text.c_str());
-  return true;
 }
 
 int fail_on(const std::string& name, EngineResult r) {
@@ -166,20 +136,17 @@ int encode_command(const ConsoleSettings& settings) {
                          &encoder);
   if (r < 0)
     return fail_on(output, r);
-  r = attach_input(encoder, input_kind(input, settings.options), input.c_str());
+  r = ads_encoder_attach(encoder, input_kind(input, settings.options), input.c_str());
   if (r < 0) {
     ads_encoder_release(encoder);
     return fail_on(input, r);
   }
   for (const SampleEdit& edit : edits)
     apply_edit(encoder, edit);
-  if (body_too_large(encoder, input)) {
+  if (ads_encoder_body_too_large(encoder, input.c_str())) {
     ads_encoder_release(encoder);
     return kExitFailure;
   }
-  r = ads_encoder_run(encoder);
-  const EngineResult released = ads_encoder_release(encoder);
-  if (r >= 0)
-    r = released;
+  r = ads_encoder_run_and_release(encoder);
   return r < 0 ? fail_on(output, r) : kExitSuccess;
 }

@@ -5,16 +5,11 @@
 #include <string>
 
 #include "console/commands.h"
-#include "engine/audio/ads_file.h"
-#include "engine/audio/pcm_input.h"
-#include "engine/demux.h"
 #include "engine/error_text.h"
-#include "engine/info/duv_header.h"
 #include "engine/info/file_kind.h"
-#include "engine/info/info_reports.h"
+#include "engine/info/file_report.h"
 #include "engine/info/report_text.h"
 #include "engine/progress_sink.h"
-#include "engine/video/mpeg_video_check.h"
 
 namespace {
 
@@ -34,85 +29,6 @@ public:
 private:
   const std::string& name_;
   bool written_ = false;
-};
-
-using AudioSourcePtr = RecordPtr<AudioSource, audio_source_close>;
-using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
-using PcmHeaderReader = EngineResult (*)(AudioSource*, PcmFormatRecord*);
-
-// Each kind's work takes over the input, open at its start, and closes it.
-
-// The kinds whose report needs only their header: read it, report, release.
-template <class Info, EngineResult (*read_header)(EngineFile*, Info**), void (*release)(Info*),
-          void (*report)(const Info&, char*, std::size_t)>
-EngineResult header_info(EngineFile* file, NameLine&, char* text) {
-  Info* info = nullptr;
-  EngineResult result = read_header(file, &info);
-  RecordPtr<Info, release> owned(info);
-  if (result >= 0)
-    report(*info, text, kReportLimit);
-  return result;
-}
-
-EngineResult video_info(EngineFile* file, NameLine& name, char* text) {
-  name.write();
-  VideoCheckReport report{};
-  EngineResult result = mpeg_video_check_file(file, nullptr, &report);
-  if (result >= 0)
-    mpeg_video_report(report, text, kReportLimit);
-  return result;
-}
-
-EngineResult zms_info(EngineFile* file, NameLine& name, char* text) {
-  EngineFilePtr input(file);
-  DemuxJob* made = nullptr;
-  EngineResult result = demux_job_create(&made);
-  DemuxJobPtr job(made);
-  if (result < 0)
-    return result;
-  name.write();
-  job->info_only = 1;
-  job->select_all = 1;
-  result = demux_run_file(job.get(), input.release());
-  if (result >= 0)
-    demux_report(job.get(), text, kReportBufferSize);
-  return result;
-}
-
-EngineResult pcm_info(EngineFile* file, PcmHeaderReader read_header, char* text) {
-  AudioSource* opened = nullptr;
-  EngineResult result = audio_source_attach(file, &opened);
-  AudioSourcePtr source(opened);
-  if (result < 0)
-    return result;
-  PcmFormatRecord record{};
-  result = read_header(source.get(), &record);
-  // The sample data of a WAV or AIFF file is sized by a 32-bit chunk field.
-  if (result >= 0)
-    pcm_info_report(record, static_cast<std::uint32_t>(audio_source_data_size(source.get())), text,
-                    kReportLimit);
-  return result;
-}
-
-EngineResult wave_info(EngineFile* file, NameLine&, char* text) {
-  return pcm_info(file, wave_read_header, text);
-}
-
-EngineResult aiff_info(EngineFile* file, NameLine&, char* text) {
-  return pcm_info(file, aiff_read_header, text);
-}
-
-using InfoWork = EngineResult (*)(EngineFile*, NameLine&, char*);
-
-// The work of each kind, indexed by FileKind.
-const InfoWork kInfoWork[] = {
-    nullptr,
-    header_info<AdsFileInfo, ads_read_header_file, ads_file_info_release, ads_info_report>,
-    header_info<DuvFileInfo, duv_read_header_file, duv_info_release, duv_info_report>,
-    zms_info,
-    wave_info,
-    aiff_info,
-    video_info,
 };
 
 // Each kind option overrides the kind; the last one wins.
@@ -151,7 +67,8 @@ int info_command(const ConsoleSettings& settings) {
   print_message(file_kind_caption(kind));
   NameLine name(input);
   char text[kReportBufferSize] = {};
-  result = kInfoWork[kind](file.release(), name, text);
+  result = file_info_report(kind, file.release(), text,
+                            {[](void* line) { static_cast<NameLine*>(line)->write(); }, &name});
   if (result < 0) {
     report_file_result(input.c_str(), result);
     return kExitFailure;

@@ -1,25 +1,13 @@
 // kelmux mux: reads a mux file into a multiplexer job and writes the program
 // stream it describes.
 #include <string>
-#include <vector>
 
 #include "console/commands.h"
 #include "engine/error_text.h"
 #include "engine/mux.h"
 #include "engine/mux_file.h"
+#include "engine/output_guard.h"
 #include "engine/record.h"
-
-namespace {
-
-// Every file the multiplex reads: the mux file and the inputs it names.
-std::vector<std::string> read_files(const std::string& mux_file, const MuxJob& job) {
-  std::vector<std::string> files{mux_file};
-  for (const MuxInput* input : job.inputs)
-    files.push_back(input->path);
-  return files;
-}
-
-} // namespace
 
 int mux_command(const ConsoleSettings& settings) {
   if (settings.targets.empty()) {
@@ -37,7 +25,7 @@ int mux_command(const ConsoleSettings& settings) {
     return kExitFailure;
   std::string path;
   r = command_output_path(settings, ".zms", path);
-  if (r == 0 && !check_before_output(path, read_files(settings.targets[0], *job)))
+  if (r == 0 && !check_before_output(path, mux_files_read(settings.targets[0], *job)))
     return kExitFailure;
   if (r == 0)
     r = mux_run(job.get(), path.c_str(), settings.overwrite);

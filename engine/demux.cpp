@@ -56,21 +56,6 @@ bool is_selected(DemuxJob* job, std::uint32_t stream_id, std::uint32_t sub_strea
   return kind != nullptr && job->*kind->select_all;
 }
 
-// The output name of a stream ("" for a kind without one).
-std::string output_name(const std::string& base, std::uint32_t stream_id,
-                        std::uint32_t sub_stream_id) {
-  auto name = [&](const char* word, std::uint32_t number, const char* extension) {
-    return base + "_" + word + "_" + std::to_string(number) + "." + extension;
-  };
-  if (is_video_stream_id(stream_id))
-    return name("video", stream_id & 0x0F, "m2v");
-  if (is_audio_stream_id(stream_id))
-    return name("audio", stream_id & 0x1F, "m2a");
-  const PrivateKind* kind = stream_id == STREAM_PRIVATE_1 ? private_kind(sub_stream_id) : nullptr;
-  return kind != nullptr ? name(kind->word, sub_stream_id & 0xFFFF, kind->extension)
-                         : std::string();
-}
-
 std::uint64_t stream_key(std::uint32_t stream_id, std::uint32_t sub_stream_id) {
   return std::uint64_t{stream_id} << 32 | sub_stream_id;
 }
@@ -112,7 +97,7 @@ EngineResult open_output(const DemuxJob* job, DemuxStream* stream) {
       path = job->name;
       return 0;
     }
-    std::string name = output_name(job->name, stream->stream_id, stream->sub_stream_id);
+    std::string name = demux_output_name(job->name, stream->stream_id, stream->sub_stream_id);
     EngineResult made = name.empty() ? 0 : make_output_path(path, name);
     return made < 0 ? output_failed(join_output_path(name), made) : made;
   });
@@ -225,6 +210,20 @@ void append(char* text, std::size_t capacity, const char* format, ...) {
 }
 
 } // namespace
+
+std::string demux_output_name(const std::string& base, std::uint32_t stream_id,
+                              std::uint32_t sub_stream_id) {
+  auto name = [&](const char* word, std::uint32_t number, const char* extension) {
+    return base + "_" + word + "_" + std::to_string(number) + "." + extension;
+  };
+  if (is_video_stream_id(stream_id))
+    return name("video", stream_id & 0x0F, "m2v");
+  if (is_audio_stream_id(stream_id))
+    return name("audio", stream_id & 0x1F, "m2a");
+  const PrivateKind* kind = stream_id == STREAM_PRIVATE_1 ? private_kind(sub_stream_id) : nullptr;
+  return kind != nullptr ? name(kind->word, sub_stream_id & 0xFFFF, kind->extension)
+                         : std::string();
+}
 
 EngineResult demux_stream_create(std::uint32_t stream_id, std::uint32_t sub_stream_id,
                                  DemuxStream** stream) {

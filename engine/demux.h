@@ -80,6 +80,12 @@ EngineResult demux_run(DemuxJob* job, const char* path);
 // and closes; a pipe will do.
 EngineResult demux_run_file(DemuxJob* job, EngineFile* file);
 
+// The output file name of a stream of the job's base name: "<base>_video_<n>.m2v",
+// "_audio_<n>.m2a", "_data_<n>.dat", "_pcm_<n>.ads", "_lom_<n>.ads" or
+// "_duv_<n>.duv"; "" for a stream of no kind with an output.
+std::string demux_output_name(const std::string& base, std::uint32_t stream_id,
+                              std::uint32_t sub_stream_id);
+
 // Appends the report of the run to the zero-terminated text, never beyond
 // capacity bytes (terminator included).
 void demux_report(const DemuxJob* job, char* text, std::size_t capacity);

@@ -212,3 +212,10 @@ bool mux_script_prepare(const MuxScript& script, MuxJob* job) {
   }
   return true;
 }
+
+std::vector<std::string> mux_files_read(const std::string& mux_file, const MuxJob& job) {
+  std::vector<std::string> files{mux_file};
+  for (const MuxInput* input : job.inputs)
+    files.push_back(input->path);
+  return files;
+}

@@ -49,6 +49,15 @@ bool mux_script_read(const char* path, MuxScript* script);
 // nonzero packet sizes and rates of the script replace the checked values.
 // False after showing the first failure.
 bool mux_script_prepare(const MuxScript& script, MuxJob* job);
-// Writes the script as a mux file, replacing an existing one. False on a file
-// error or a stream of no kind.
+// Every file a multiplex of the mux file reads: the mux file itself and the
+// inputs of its job.
+std::vector<std::string> mux_files_read(const std::string& mux_file, const MuxJob& job);
+// Writes the script as a mux file, replacing an existing one in one step: the
+// text goes into a new file beside it, renamed over it once complete, so a
+// failure (a full disk, a folder or file that may not be written) leaves the
+// old file as it was. A symbolic link is followed; the file keeps its
+// permissions. 0, ERR_INVALID_PARAMETER for a stream of no kind, or the file
+// error (noted on path, failure_note.h).
+EngineResult mux_script_save(const MuxScript& script, const char* path);
+// The same as a success flag.
 bool mux_script_write(const MuxScript& script, const char* path);

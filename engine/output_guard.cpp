@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "engine/engine_file.h"
+#include "engine/error_text.h"
 
 bool same_file(const char* a, const char* b) {
   struct stat first {};
@@ -24,4 +25,18 @@ EngineResult check_input_opens(const char* path) {
   const EngineResult r = open_read(path, &file);
   file_close(file);
   return r;
+}
+
+bool check_before_output(const std::string& output, std::span<const std::string> inputs) {
+  for (const std::string& input : inputs) {
+    if (EngineResult r = check_input_opens(input.c_str()); r < 0) {
+      report_file_result(input.c_str(), r);
+      return false;
+    }
+  }
+  if (EngineResult r = check_output_is_no_input(output, inputs); r < 0) {
+    report_file_result(output.c_str(), r);
+    return false;
+  }
+  return true;
 }

@@ -19,3 +19,10 @@ EngineResult check_output_is_no_input(const std::string& output,
 
 // Opens path for reading and closes it again: 0, or the error of open_read.
 EngineResult check_input_opens(const char* path);
+
+// Both checks before an output is opened, so a failed operation leaves every
+// file as it was: each input opens for reading (else its error is reported
+// on it) and the output is none of the inputs under any name ("invalid
+// parameter" reported on the output). False after reporting
+// (report_file_result).
+bool check_before_output(const std::string& output, std::span<const std::string> inputs);

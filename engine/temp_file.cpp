@@ -1,6 +1,7 @@
 #include "engine/temp_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,31 +17,27 @@ std::string temp_folder() {
   return (dir != nullptr && dir[0] != '\0') ? dir : "/tmp";
 }
 
-} // namespace
-
-EngineResult temp_file_create(std::string& path, EngineFile** file) {
+// Makes the file of the pattern (ending in XXXXXX), open in file when not
+// null; failures to make it and of the file are reported on blame.
+EngineResult create_from_pattern(const std::string& pattern, const std::string& blame,
+                                 std::string& path, EngineFile** file) {
   if (file != nullptr)
     *file = nullptr;
   return guard_allocation([&]() -> EngineResult {
-    const std::string folder = temp_folder();
-    std::string name = folder;
-    if (name.back() != '/')
-      name += '/';
-    name += "kelmux-XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
+    std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // Nothing below allocates once the file exists.
-    std::string blame = folder;
-    path.reserve(name.size());
+    std::string blamed = blame;
+    path.reserve(pattern.size());
     int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0) {
       EngineResult code = map_system_error(errno);
-      note_failed_file(folder, code);
+      note_failed_file(blame, code);
       return code;
     }
     path.assign(buffer.data());
-    // Whoever opens it, a failure of the file is one of the temporary folder.
-    blame_failures_on(path, folder);
+    // Whoever opens it, a failure of the file is one of blame.
+    blame_failures_on(path, blame);
     if (file == nullptr) {
       ::close(fd);
       return 0;
@@ -52,9 +49,31 @@ EngineResult temp_file_create(std::string& path, EngineFile** file) {
       return ERR_OUT_OF_MEMORY;
     }
     handle->fd = fd;
-    handle->blame = std::move(blame);
+    handle->blame = std::move(blamed);
     *file = handle;
     return 0;
+  });
+}
+
+} // namespace
+
+EngineResult temp_file_create(std::string& path, EngineFile** file) {
+  return guard_allocation([&]() -> EngineResult {
+    const std::string folder = temp_folder();
+    std::string pattern = folder;
+    if (pattern.back() != '/')
+      pattern += '/';
+    return create_from_pattern(pattern + "kelmux-XXXXXX", folder, path, file);
+  });
+}
+
+EngineResult temp_file_create_beside(const std::string& target, std::string& path,
+                                     EngineFile** file) {
+  return guard_allocation([&]() -> EngineResult {
+    const std::size_t slash = target.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::string pattern = target.substr(0, name) + "." + target.substr(name) + "-XXXXXX";
+    return create_from_pattern(pattern, target, path, file);
   });
 }
 
@@ -64,4 +83,15 @@ void temp_file_remove(std::string& path) {
   ::unlink(path.c_str());
   stop_blaming(path);
   path.clear();
+}
+
+EngineResult temp_file_rename_over(std::string& path, const std::string& target) {
+  if (::rename(path.c_str(), target.c_str()) != 0) {
+    const EngineResult code = map_system_error(errno);
+    note_failed_file(target, code);
+    return code;
+  }
+  stop_blaming(path);
+  path.clear();
+  return 0;
 }

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 
 #include "gui/main_sheet.h"
-#include "gui/pages/convert_page.h"
-#include "gui/pages/demux_page.h"
-#include "gui/pages/encode_page.h"
-#include "gui/pages/info_page.h"
-#include "gui/pages/mux_page.h"
+#include "gui/pages/convert/convert_page.h"
+#include "gui/pages/demux/demux_page.h"
+#include "gui/pages/encode/encode_page.h"
+#include "gui/pages/info/info_page.h"
+#include "gui/pages/mux/mux_page.h"
 
 CMainApp::CMainApp() = default;
 

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "engine/failure_note.h"
+
 namespace {
 
 MessageBoxRecorder& recorder() {
@@ -25,3 +27,10 @@ QMessageBox::StandardButton show_message_box(QWidget* parent, const QString& tex
 }
 
 void set_message_box_recorder(MessageBoxRecorder r) { recorder() = std::move(r); }
+
+void show_file_failure(QWidget* parent, const QString& path, EngineResult code) {
+  forget_failure_notes();
+  show_message_box(
+      parent,
+      QStringLiteral("file name: %1\n%2").arg(path, QString::fromLocal8Bit(result_message(code))));
+}

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "engine/result.h"
+
 class QWidget;
 
 struct MessageBoxCall {
@@ -24,6 +26,12 @@ QMessageBox::StandardButton
 show_message_box(QWidget* parent, const QString& text,
                  QMessageBox::Icon icon = QMessageBox::Warning,
                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// A failure of a file outside a batch, where no Result dialog will show the
+// log: the box names the file on one line and the message of code on the
+// next ("file name: <path>"). The engine's notes on the failure are
+// forgotten, as reporting a result does.
+void show_file_failure(QWidget* parent, const QString& path, EngineResult code);
 
 // With a recorder set, every box is handed to it instead and its answer taken;
 // an empty function restores the real boxes.

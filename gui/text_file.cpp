@@ -29,8 +29,6 @@ bool write_text_file(QWidget* parent, const QString& path, const QString& text) 
     r = file_close(file.release());
   if (r >= 0)
     return true;
-  show_message_box(
-      parent,
-      QStringLiteral("file name: %1\n%2").arg(path, QString::fromLocal8Bit(result_message(r))));
+  show_file_failure(parent, path, r);
   return false;
 }

@@ -1,4 +1,4 @@
-// PNG output of one decoded picture, converted to 8-bit RGB.
+// PNG output of one decoded picture, converted to 8-bit RGB (duv_picture_rgb.h).
 #pragma once
 
 #include <cstdint>
@@ -6,10 +6,6 @@
 
 #include "engine/engine_file.h"
 #include "engine/video/duv_decoder.h"
-
-// The picture as RGB bytes, row after row: studio-range ITU-R BT.601 colours,
-// each chroma sample repeated over the pixels it covers.
-std::vector<std::uint8_t> picture_to_rgb(const DuvPicture& picture);
 
 // Writes the picture as an 8-bit RGB PNG (no interlacing) through the file.
 // ERR_OPERATION_FAILED when libpng refuses; file errors as they come.

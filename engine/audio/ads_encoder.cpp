@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/audio/adpcm_block_stream.h"
 #include "engine/byte_order.h"
+#include "engine/error_text.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/temp_file.h"
@@ -362,6 +364,18 @@ EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path) {
   return r;
 }
 
+EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const char* path) {
+  switch (kind) {
+  case AudioInputKind::Wave:
+    return ads_encoder_attach_wave(encoder, path);
+  case AudioInputKind::Aiff:
+    return ads_encoder_attach_aiff(encoder, path);
+  case AudioInputKind::Raw:
+    break;
+  }
+  return ads_encoder_attach_raw(encoder, path);
+}
+
 EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
                                     std::size_t* got) {
   return audio_source_read(encoder->input, buffer, count, got);
@@ -410,4 +424,21 @@ EngineResult ads_encoder_release(AdsEncoder* encoder) {
   encoder->writer->file = nullptr;
   destroy_job(encoder);
   return r < 0 ? r : closed;
+}
+
+EngineResult ads_encoder_run_and_release(AdsEncoder* encoder) {
+  const EngineResult run = ads_encoder_run(encoder);
+  const EngineResult released = ads_encoder_release(encoder);
+  return run < 0 ? run : released;
+}
+
+bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input) {
+  std::uint64_t body = 0;
+  if (ads_encoder_body_size(encoder, &body) < 0 || body <= kAdsMaxBodySize)
+    return false;
+  const std::string text = "input too large for an ADS file: its body would hold " +
+                           std::to_string(body) + " bytes, at most " +
+                           std::to_string(kAdsMaxBodySize);
+  report_file_message(input, text.c_str());
+  return true;
 }

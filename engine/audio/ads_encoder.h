@@ -48,6 +48,9 @@ EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_aiff(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path);
 
+// The attach operation of the kind.
+EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const char* path);
+
 // Up to count bytes of the input's sample data; RESULT_END_OF_FILE when none came.
 EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
                                     std::size_t* got);
@@ -69,8 +72,16 @@ inline constexpr std::uint64_t kAdsMaxBodySize = 0xFFFFFFFF;
 // job whose body would exceed kAdsMaxBodySize (ERR_INVALID_PARAMETER) before
 // writing any of it.
 EngineResult ads_encoder_body_size(AdsEncoder* encoder, std::uint64_t* size);
+// The front ends' check before ads_encoder_run: true when the body would not
+// fit, after reporting it on the input with the figures
+// ("input too large for an ADS file: ..."). A failure to measure is left to
+// the run.
+bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input);
 
 // Closes the input, writes the header from the writer's fields, closes the
 // output and frees the job, whatever happened before; null is allowed.
 // Returns the first failure of completing the header.
 EngineResult ads_encoder_release(AdsEncoder* encoder);
+// Runs the job and releases it: the run's failure, else the release's (the
+// header written last counts when all else went well).
+EngineResult ads_encoder_run_and_release(AdsEncoder* encoder);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/byte_order.h"
+#include "engine/output_path.h"
 #include "engine/record.h"
 
 namespace {
@@ -292,4 +293,13 @@ void split_stereo_chunk(const std::uint8_t* frames, std::uint8_t* destination,
     std::memcpy(destination + 2 * k, frames + 4 * k, 2);
     std::memcpy(destination + interleave + 2 * k, frames + 4 * k + 2, 2);
   }
+}
+
+AudioInputKind audio_input_kind_of_name(const char* path) {
+  const char* extension = file_extension(path);
+  if (equal_ignoring_case(extension, "wav"))
+    return AudioInputKind::Wave;
+  if (equal_ignoring_case(extension, "aif") || equal_ignoring_case(extension, "aiff"))
+    return AudioInputKind::Aiff;
+  return AudioInputKind::Raw;
 }

@@ -13,6 +13,10 @@
 // Which reader an encode job uses.
 enum class AudioInputKind { Wave = 0, Aiff = 1, Raw = 2 };
 
+// The reader a file name asks for: its extension, without regard to case,
+// "wav" WAV, "aif" or "aiff" AIFF, anything else raw PCM.
+AudioInputKind audio_input_kind_of_name(const char* path);
+
 // Serves small reads of a file from one large read. The file's position
 // runs ahead of what was taken; forget() after moving it.
 struct ReadAhead {

@@ -4,6 +4,7 @@
 // commit when the window closes.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "gui/app_settings.h"
@@ -25,6 +26,14 @@ public:
 
 protected:
   AppSettings& settings() { return settings_; }
+
+  // Files dropped from the desktop onto the page (folders left out, nothing
+  // while a batch runs); a page that takes them overrides this and calls
+  // setAcceptDrops(true).
+  virtual void files_dropped(const QStringList& files) { Q_UNUSED(files); }
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   AppSettings& settings_;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/error_text.h"
+#include "engine/output_path.h"
 #include "engine/progress_sink.h"
 #include "gui/message_box.h"
 #include "gui/progress/batch_hooks.h"
@@ -110,7 +111,8 @@ void end_batch() {
 }
 
 void show_result_log() {
-  CResultDlg dialog(QString::fromLocal8Bit(result_log().text()), host_window());
+  CResultDlg dialog(QString::fromLocal8Bit(result_log().text()),
+                    QString::fromLocal8Bit(output_directory().c_str()), host_window());
   dialog.exec();
 }
 

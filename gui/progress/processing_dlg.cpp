@@ -29,6 +29,16 @@ protected:
   }
 };
 
+// A progress bar paints itself at once on every change of its value; the
+// paint is left to the next dispatch of pending events instead (at most
+// 30 ms later), as the texts beside it do, so a busy phase does not spend its
+// time painting.
+void set_bar(QProgressBar* bar, int value) {
+  bar->setUpdatesEnabled(false);
+  bar->setValue(value);
+  bar->setUpdatesEnabled(true); // schedules the paint
+}
+
 QProgressBar* percent_bar(const char* name, QWidget* parent) {
   auto* bar = new QProgressBar(parent);
   bar->setObjectName(name);
@@ -123,7 +133,7 @@ void CProcessingDlg::cancel() {
 
 void CProcessingDlg::draw_batch_line() {
   batch_text_->setText(batch_text(files_started_, files_total_));
-  batch_bar_->setValue(batch_percent(files_started_, files_total_));
+  set_bar(batch_bar_, batch_percent(files_started_, files_total_));
 }
 
 void CProcessingDlg::reset_phase_line() {
@@ -139,5 +149,5 @@ void CProcessingDlg::draw_phase_line() {
     return;
   last_percent_ = percent;
   phase_text_->setText(phase_text(phase_current_, phase_total_));
-  phase_bar_->setValue(percent);
+  set_bar(phase_bar_, percent);
 }

@@ -1,10 +1,13 @@
 #include "gui/progress/result_dlg.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "gui/fixed_font.h"
@@ -23,7 +26,9 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 
 } // namespace
 
-CResultDlg::CResultDlg(const QString& log, QWidget* parent) : QDialog(parent), log_(log) {
+CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget* parent)
+    : QDialog(parent), log_(log),
+      output_folder_(output_folder.isEmpty() ? QDir::currentPath() : output_folder) {
   setWindowTitle(tr("Result"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -40,12 +45,14 @@ CResultDlg::CResultDlg(const QString& log, QWidget* parent) : QDialog(parent), l
 
   QPushButton* save = button(tr("&Save..."), "ctl1005", this);
   QPushButton* copy = button(tr("&Copy"), "ctl1040", this);
+  QPushButton* open_folder = button(tr("&Open Output Folder"), "openOutputFolder", this);
   QPushButton* close = button(tr("&Close"), "ctl2", this);
   close->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(save);
   buttons->addWidget(copy);
+  buttons->addWidget(open_folder);
   buttons->addStretch(1);
   buttons->addWidget(close);
 
@@ -55,10 +62,15 @@ CResultDlg::CResultDlg(const QString& log, QWidget* parent) : QDialog(parent), l
 
   connect(save, &QPushButton::clicked, this, [this] { save_text_as(this, log_); });
   connect(copy, &QPushButton::clicked, this, &CResultDlg::copy_log);
+  connect(open_folder, &QPushButton::clicked, this, &CResultDlg::open_output_folder);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CResultDlg::copy_log() {
   if (!log_.isEmpty())
     QGuiApplication::clipboard()->setText(log_);
+}
+
+void CResultDlg::open_output_folder() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(output_folder_));
 }

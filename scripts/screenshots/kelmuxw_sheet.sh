@@ -5,7 +5,7 @@
 set -euo pipefail
 tests=$KELMUX_BUILD_DIR/tests
 shoot() {
-  "$tests/gui_main_sheet_qtest" firstStartGivesTheDefaultsAndTheFivePages >/dev/null
+  "$tests/gui_main_sheet_qtest" storedSettingsShowOnEveryListPage >/dev/null
   "$tests/gui_progress_qtest" cancelDuringTheSecondFileOfARealEncode >/dev/null
 }
 shoot

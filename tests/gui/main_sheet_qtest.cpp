@@ -9,18 +9,21 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <filesystem>
+
 #include "engine/progress_sink.h"
 #include "gui/main_app.h"
 #include "gui/main_sheet.h"
-#include "gui/pages/convert_page.h"
-#include "gui/pages/demux_page.h"
-#include "gui/pages/encode_page.h"
-#include "gui/pages/info_page.h"
-#include "gui/pages/mux_page.h"
+#include "gui/pages/convert/convert_page.h"
+#include "gui/pages/demux/demux_page.h"
+#include "gui/pages/encode/encode_page.h"
+#include "gui/pages/info/info_page.h"
+#include "gui/pages/mux/mux_page.h"
 #include "gui/progress/batch_hooks.h"
 #include "gui/progress/processing_dlg.h"
 #include "gui/window_placement.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/files.h"
 #include "tests/support/qt_test_main.h"
 
 namespace {
@@ -95,7 +98,6 @@ private slots:
     QCOMPARE(sheet->active_index(), 0);
     QCOMPARE(control<QLineEdit>(sheet->page(0), "ctl1017")->text(), QDir::currentPath());
     QVERIFY(!control<QCheckBox>(sheet->page(0), "ctl1019")->isChecked());
-    save_screenshot(sheet, "kelmuxw_sheet");
 
     QVERIFY(sheet->close());
     app.finish();
@@ -227,6 +229,27 @@ private slots:
     QCOMPARE(store->value("Overwrite").toInt(), 1);
   }
 
+  // The stored folder and Overwrite show on every list page.
+  void storedSettingsShowOnEveryListPage() {
+    {
+      InitGroup store;
+      store->setValue("OutputFolder", "/home/user/Videos");
+      store->setValue("Overwrite", 1);
+    }
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    save_screenshot(sheet, "kelmuxw_sheet");
+    for (int page = 0; page < 4; ++page) {
+      click_tab(sheet, page);
+      QCOMPARE(sheet->active_index(), page);
+      QCOMPARE(control<QLineEdit>(sheet->page(page), "ctl1017")->text(),
+               QString("/home/user/Videos"));
+      QVERIFY(control<QCheckBox>(sheet->page(page), "ctl1019")->isChecked());
+    }
+  }
+
   void switchingPagesCarriesTheSharedFields() {
     CMainApp app;
     app.start({});
@@ -241,19 +264,25 @@ private slots:
     QCOMPARE(app.settings().output_folder, QString("/data/out"));
   }
 
+  // The whole text is one path (no splitting); the posted event fills the
+  // field and shows the file's report once the event loop runs.
   void fileArgumentOpensTheInfoTabOnceTheLoopRuns() {
+    ScratchDir scratch;
+    const std::string path = scratch.file("my song.wav");
+    std::filesystem::copy_file(media_path("sine_48k_stereo.wav"), path);
     CMainApp app;
-    app.start({"/music/my", "song.wav"});
+    app.start({QString::fromStdString(scratch.file("my")), "song.wav"});
     CMainSheet* sheet = app.sheet();
     auto* info = qobject_cast<CInfoPage*>(sheet->page(sheet->active_index()));
     QVERIFY(info != nullptr);
     QCOMPARE(tabs(sheet)->currentWidget(), info);
-    QCOMPARE(info->file_path(), QString("/music/my song.wav"));
-    // The field shows the path again when the posted event arrives.
+    QCOMPARE(info->file_path(), QString::fromStdString(path));
     QLineEdit* file = control<QLineEdit>(info, "ctl1000");
     file->setText("something else");
+    QVERIFY(info->report_text().isEmpty());
     QCoreApplication::processEvents();
-    QCOMPARE(file->text(), QString("/music/my song.wav"));
+    QCOMPARE(file->text(), QString::fromStdString(path));
+    QVERIFY(info->report_text().startsWith("format          : PCM\n"));
   }
 
   void pageThatRefusesToBeLeftKeepsTheUser() {

@@ -4,6 +4,8 @@
 // poll, a first file that fails before any phase, responsiveness during a
 // ten-minute encode, Copy and Save.
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -22,13 +24,13 @@
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 #include "gui/main_sheet.h"
+#include "gui/pages/encode/encode_file.h"
 #include "gui/progress/batch_hooks.h"
 #include "gui/progress/batch_state.h"
 #include "gui/progress/processing_dlg.h"
 #include "gui/progress/progress_lines.h"
 #include "gui/progress/result_dlg.h"
 #include "gui/text_file.h"
-#include "tests/gui/encode_file.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -62,9 +64,39 @@ qint64 thread_cpu_milliseconds() {
   return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// One file of a HEK Encode batch: the WAV into an ADPCM ADS file.
+bool encode_adpcm(const char* input) {
+  return encode_file(input, {.file_type = EncodeFileType::wave, .adpcm = 1});
+}
+
 std::string with_file_name_line(const std::string& name, const std::string& message) {
   return "file name: " + name + "\n" + message + "\n";
 }
+
+// The working folder is path while this lives, then the earlier one again.
+class WorkingFolder {
+public:
+  explicit WorkingFolder(const std::string& path) : earlier_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~WorkingFolder() { fs::current_path(earlier_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+  fs::path earlier_;
+};
+
+// Takes the URLs the program hands to the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+public slots:
+  void open(const QUrl& url) { urls.append(url); }
+
+public:
+  QList<QUrl> urls;
+};
 
 } // namespace
 
@@ -230,11 +262,15 @@ private slots:
                                       "\nphase\ndisk full\n\n");
   }
 
+  // The files are named from the scratch folder ("Music/a.wav"), as a user's
+  // own folder would show in the screenshots.
   void cancelDuringTheSecondFileOfARealEncode() {
     ScratchDir scratch;
-    fs::copy_file(kShortWave, scratch.file("a.wav"));
-    fs::create_symlink(kLongWave, scratch.file("b.wav"));
-    QCOMPARE(set_output_directory(scratch.path()), 0);
+    fs::create_directory(scratch.file("Music"));
+    fs::copy_file(kShortWave, scratch.file("Music/a.wav"));
+    fs::create_symlink(kLongWave, scratch.file("Music/b.wav"));
+    const WorkingFolder working(scratch.path());
+    QCOMPARE(set_output_directory("Music"), 0);
 
     // Cancel once the second file's first channel is a fifth done.
     bool pressed = false;
@@ -250,8 +286,8 @@ private slots:
     });
     watcher.start(5);
     BoxRecorder boxes;
-    const std::vector<std::string> inputs{scratch.file("a.wav"), scratch.file("b.wav")};
-    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_wave_file(input, 0); }));
+    const std::vector<std::string> inputs{"Music/a.wav", "Music/b.wav"};
+    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_adpcm(input); }));
     watcher.stop();
     QVERIFY(pressed);
     QString log;
@@ -261,23 +297,23 @@ private slots:
     QCOMPARE(boxes.calls.size(), 1);
     QCOMPARE(boxes.calls[0].text, QString("operation aborted"));
     QCOMPARE(boxes.parent_classes[0], QString("CProcessingDlg"));
-    const std::string expected =
-        inputs[0] + "\nencode HEK streaming (ads) file\n" +
-        "encode ADPCM channel = 0\nencode ADPCM channel = 1\n" + "interleaving...\n" + inputs[1] +
-        "\nencode HEK streaming (ads) file\nencode ADPCM channel = 0\n" +
-        with_file_name_line(scratch.file("b.ads"), "operation aborted") + "\n";
+    const std::string expected = inputs[0] + "\nencode HEK streaming (ads) file\n" +
+                                 "encode ADPCM channel = 0\nencode ADPCM channel = 1\n" +
+                                 "interleaving...\n" + inputs[1] +
+                                 "\nencode HEK streaming (ads) file\nencode ADPCM channel = 0\n" +
+                                 with_file_name_line("Music/b.ads", "operation aborted") + "\n";
     QCOMPARE(log.toStdString(), expected);
 
     // The first output is the console's encode of the same file.
     ScratchDir reference;
-    ProcessResult r = run_kelmux({"e", "-a", inputs[0], reference.file("a.ads")});
+    ProcessResult r = run_kelmux({"e", "-a", scratch.file("Music/a.wav"), reference.file("a.ads")});
     QCOMPARE(r.status, 0);
-    QVERIFY(read_bytes(scratch.file("a.ads")) == read_bytes(reference.file("a.ads")));
+    QVERIFY(read_bytes(scratch.file("Music/a.ads")) == read_bytes(reference.file("a.ads")));
     // The second is what the engine leaves of an aborted encode: far from
     // the 16 bytes per 28 samples of each channel a whole one would hold.
-    QVERIFY(file_exists(scratch.file("b.ads")));
+    QVERIFY(file_exists(scratch.file("Music/b.ads")));
     const auto whole_body = fs::file_size(kLongWave) / 4 / 28 * 16 * 2;
-    QVERIFY(fs::file_size(scratch.file("b.ads")) < whole_body / 2);
+    QVERIFY(fs::file_size(scratch.file("Music/b.ads")) < whole_body / 2);
   }
 
   void cancelAfterTheLastPollEndsTheBatchBeforeTheNextFile() {
@@ -290,7 +326,7 @@ private slots:
     const bool done =
         run_file_batch({scratch.file("a.wav"), scratch.file("b.wav")}, [&](const char* input) {
           ++files_run;
-          const bool encoded = encode_wave_file(input, 0);
+          const bool encoded = encode_adpcm(input);
           // Pressed after the engine's last poll of this file.
           QTest::mouseClick(control<QPushButton>(processing_dialog(), "ctl2"), Qt::LeftButton);
           return encoded;
@@ -305,7 +341,7 @@ private slots:
 
     // The request left from that batch does not reach the next one.
     QVERIFY(run_file_batch({scratch.file("b.wav")},
-                           [](const char* input) { return encode_wave_file(input, 0); }));
+                           [](const char* input) { return encode_adpcm(input); }));
     QVERIFY(file_exists(scratch.file("b.ads")));
   }
 
@@ -325,7 +361,7 @@ private slots:
       dialog_seen |= shown_window<CProcessingDlg>() != nullptr;
     });
     const std::vector<std::string> inputs{scratch.file("a.wav"), scratch.file("b.wav")};
-    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_wave_file(input, 0); }));
+    QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_adpcm(input); }));
     QString log;
     read_result_log_when_shown(&log);
     show_result_log();
@@ -370,8 +406,7 @@ private slots:
     });
     clock.start();
     ticker.start(10);
-    QVERIFY(
-        run_file_batch({kLongWave}, [](const char* input) { return encode_wave_file(input, 0); }));
+    QVERIFY(run_file_batch({kLongWave}, [](const char* input) { return encode_adpcm(input); }));
     ticker.stop();
     qInfo("%d timer events in %lld ms; longest gap %lld ms of processor time, %lld ms of wall time",
           ticks, clock.elapsed(), longest_cpu_gap, longest_wall_gap);
@@ -380,7 +415,8 @@ private slots:
   }
 
   void resultDialogShowsTheLogInAFixedPitchFont() {
-    CResultDlg dialog("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n", sheet_.get());
+    CResultDlg dialog("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n", "/out",
+                      sheet_.get());
     auto* view = control<QPlainTextEdit>(&dialog, "ctl1038");
     QVERIFY(view->isReadOnly());
     QCOMPARE(view->toPlainText(), dialog.log());
@@ -392,15 +428,29 @@ private slots:
     QCOMPARE(control<QPushButton>(&dialog, "ctl2")->text(), QString("&Close"));
   }
 
+  // The desktop's file manager gets the batch's output folder; without one,
+  // the current folder, where the outputs went.
+  void openOutputFolderShowsWhereTheOutputsWent() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    CResultDlg dialog("log\n", "/home/user/Videos", sheet_.get());
+    QTest::mouseClick(control<QPushButton>(&dialog, "openOutputFolder"), Qt::LeftButton);
+    CResultDlg current("log\n", QString(), sheet_.get());
+    QTest::mouseClick(control<QPushButton>(&current, "openOutputFolder"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl("file:///home/user/Videos"),
+                                        QUrl::fromLocalFile(QDir::currentPath())}));
+  }
+
   void copyPutsTheLogOnTheClipboardUnlessEmpty() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText("before");
-    CResultDlg empty(QString(), sheet_.get());
+    CResultDlg empty(QString(), QString(), sheet_.get());
     QTest::mouseClick(control<QPushButton>(&empty, "ctl1040"), Qt::LeftButton);
     QCOMPARE(clipboard->text(), QString("before"));
 
     const QString log("/in/a.wav\nencode HEK streaming (ads) file\n");
-    CResultDlg dialog(log, sheet_.get());
+    CResultDlg dialog(log, QString(), sheet_.get());
     QTest::mouseClick(control<QPushButton>(&dialog, "ctl1040"), Qt::LeftButton);
     QCOMPARE(clipboard->text(), log);
   }
@@ -409,7 +459,7 @@ private slots:
     ScratchDir scratch;
     write_text(scratch.file("log.txt"), "an older and much longer text than the log");
     const QString log("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n");
-    CResultDlg dialog(log, sheet_.get());
+    CResultDlg dialog(log, QString(), sheet_.get());
     act_when_shown<QFileDialog>([&](QFileDialog* chooser) {
       chooser->setDirectory(QString::fromStdString(scratch.path()));
       chooser->selectFile("log");

@@ -1,6 +1,8 @@
 // Mux files: tokens, grammar, messages with their line numbers, the two
 // readers (console and GUI), preparation of a job and the writer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -339,13 +341,47 @@ TEST_F(MuxFileTest, WriterLayoutAndReadBack) {
   }
 }
 
+// A failed write leaves the file as it was and nothing beside it.
 TEST_F(MuxFileTest, WriterFailures) {
   MuxScript bad{};
   bad.streams.push_back({static_cast<MuxStreamKind>(5), 0, "x", 0, 0, 0});
-  std::string out = dir_.file("w.mux");
+  ScratchDir dir;
+  std::string out = dir.file("w.mux");
+  EXPECT_EQ(mux_script_save(bad, out.c_str()), ERR_INVALID_PARAMETER);
+  EXPECT_FALSE(file_exists(out));
+  write_text(out, "the old text");
   EXPECT_FALSE(mux_script_write(bad, out.c_str()));
-  EXPECT_EQ(read_text(out), "zms\n"); // left without its final lines
-  EXPECT_FALSE(mux_script_write(MuxScript{}, dir_.file("no/such/dir.mux").c_str()));
+  EXPECT_EQ(read_text(out), "the old text");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"w.mux"});
+  EXPECT_EQ(mux_script_save(MuxScript{}, dir.file("no/such/dir.mux").c_str()), ERR_FILE_NOT_EXIST);
+}
+
+// The file written replaces the old one as a whole, keeping its
+// permissions; a symbolic link is written through.
+TEST_F(MuxFileTest, WriterReplacesTheFileItNames) {
+  ScratchDir dir;
+  MuxScript script{};
+  script.streams.push_back({MuxStreamKind::data, 1, "x.bin", 0, 0, 100});
+  const std::string out = dir.file("w.mux");
+  write_text(out, std::string(10000, '#') + "\n");
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("w.mux", dir.file("link.mux").c_str()), 0);
+  ASSERT_EQ(mux_script_save(script, dir.file("link.mux").c_str()), 0);
+  EXPECT_EQ(read_text(out),
+            "zms\n\n\tstream data:1\n\t\tinput \"x.bin\"\n\t\trate 100\n\tend\nend\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::lstat(dir.file("link.mux").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"link.mux", "w.mux"}));
+
+  // A new file gets the permissions the umask leaves.
+  const mode_t mask = ::umask(027);
+  ASSERT_EQ(mux_script_save(script, dir.file("new.mux").c_str()), 0);
+  ::umask(mask);
+  ASSERT_EQ(::stat(dir.file("new.mux").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 } // namespace

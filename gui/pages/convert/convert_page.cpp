@@ -1,0 +1,47 @@
+#include "gui/pages/convert/convert_page.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "gui/pages/list/entry_files.h"
+
+namespace {
+
+constexpr char kAddFilter[] = "MPEG Video File (*.m2v, *.m1v)|*.m2v;*.m1v|ZMS File (*.zms)|*.zms|"
+                              "All File (*.*)|*.*||";
+
+} // namespace
+
+CConvertPage::CConvertPage(AppSettings& settings, QWidget* parent)
+    : CListPage(settings, QStringLiteral("convertPage"), kAddFilter, parent),
+      mpeg_video_(new QRadioButton(tr("MPEG &Video Elementary Stream"), this)),
+      zms_(new QRadioButton(tr("MPEG2 Program Stream (ZMS)"), this)) {
+  mpeg_video_->setObjectName("ctl1023");
+  zms_->setObjectName("ctl1024");
+  auto* group = new QButtonGroup(this);
+  group->addButton(mpeg_video_);
+  group->addButton(zms_);
+  content_layout()->addWidget(mpeg_video_);
+  content_layout()->addWidget(zms_);
+  mpeg_video_->setChecked(true);
+  finish_tab_order({mpeg_video_, zms_});
+}
+
+void CConvertPage::enter() {
+  CListPage::enter();
+  (kind_ == ConvertInputKind::zms ? zms_ : mpeg_video_)->setChecked(true);
+}
+
+bool CConvertPage::commit() {
+  kind_ = zms_->isChecked() ? ConvertInputKind::zms : ConvertInputKind::mpeg_video;
+  return CListPage::commit();
+}
+
+EntryOutputs CConvertPage::outputs_of(const std::string& entry) const {
+  return entry_outputs(entry, kDuvExtension);
+}
+
+bool CConvertPage::process_file(const std::string& entry) {
+  return convert_file(entry, kind_, settings().overwrite);
+}

@@ -1,0 +1,29 @@
+// One file of a HEK Encode batch: a WAV, AIFF or raw PCM input into
+// <base name>.ads in the output folder, with a PCM or ADPCM body.
+#pragma once
+
+#include <string>
+
+#include "engine/audio/pcm_input.h"
+
+// The File Type choice: 0 "1:Auto" (by the extension), 1 Wave, 2 AIFF, 3 Raw.
+enum class EncodeFileType { automatic = 0, wave = 1, aiff = 2, raw = 3 };
+
+struct EncodeSettings {
+  EncodeFileType file_type = EncodeFileType::automatic;
+  int adpcm = 0;
+  int overwrite = 0;
+  // What raw input holds: 16-bit stereo little-endian signed 44100 Hz unless
+  // the Raw PCM Sample Format dialog said otherwise.
+  PcmSampleFormat raw{0, 0, 1, 0, 44100};
+};
+
+inline constexpr char kAdsExtension[] = ".ads";
+
+// The reader a file goes through: the chosen type, or for "1:Auto" the
+// extension without regard to case ("wav", "aif" or "aiff", else raw).
+AudioInputKind encode_input_kind(const std::string& input, EncodeFileType type);
+
+// Encodes one input; false after its failure was reported (on the output
+// path for the output's failures, on the input for the input's).
+bool encode_file(const std::string& input, const EncodeSettings& settings);

@@ -1,0 +1,15 @@
+#include "gui/pages/file_drops.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+QStringList dropped_files(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls())
+    return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+      files << url.toLocalFile();
+  return files;
+}
