@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/engine_file.h"
 #include "engine/record.h"
 
@@ -80,12 +81,8 @@ EngineResult write_padding(MuxCore* core, std::uint32_t size) {
   if (size < kMuxPaddingHeaderSize || size > kMaxPaddingSize)
     return ERR_MULTIPLEX;
   std::uint32_t length = size - kMuxPaddingHeaderSize;
-  const std::uint8_t head[6] = {0x00,
-                                0x00,
-                                0x01,
-                                STREAM_PADDING,
-                                static_cast<std::uint8_t>(length >> 8),
-                                static_cast<std::uint8_t>(length)};
+  std::uint8_t head[6] = {0x00, 0x00, 0x01, STREAM_PADDING};
+  store_be16(head + 4, static_cast<std::uint16_t>(length));
   EngineResult r = emit(core, head, sizeof head);
   static const std::vector<std::uint8_t> kFill(kPaddingPiece, 0xFF);
   while (r == 0 && length > 0) {

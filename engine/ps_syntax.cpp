@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/byte_order.h"
+
 // Each header's syntax is written once, as a template over a cursor: the
 // reader fills the record from the bits, the writer sets the bits from the
 // record. So parse and build follow the same fields in the same order. A
@@ -360,15 +362,6 @@ void write_bits(std::uint8_t* buffer, std::size_t* bit_position, std::uint32_t v
   *bit_position = position;
 }
 
-std::uint32_t read_be32(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-         std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
-std::uint16_t read_be16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-}
-
 EngineResult parse_pack_header(const std::uint8_t* data, std::size_t length, PackHeader* header,
                                std::size_t* pack_length) {
   *header = PackHeader{};
@@ -378,7 +371,7 @@ EngineResult parse_pack_header(const std::uint8_t* data, std::size_t length, Pac
   if (EngineResult r = finish(in, &pack_only); r < 0)
     return r;
   std::size_t system_length = 0;
-  if (length - pack_only >= 4 && read_be32(data + pack_only) == kSystemHeaderStartCode &&
+  if (length - pack_only >= 4 && load_be32(data + pack_only) == kSystemHeaderStartCode &&
       parse_system_header(data + pack_only, length - pack_only, &header->system_header,
                           &system_length) < 0)
     header->system_header = SystemHeader{}; // a broken system header counts as none

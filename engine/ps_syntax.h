@@ -64,9 +64,6 @@ inline std::uint32_t read_bits(const std::uint8_t* data, std::size_t* bit_positi
 // first, into a zeroed buffer (it only sets bits), and advances *bit_position.
 void write_bits(std::uint8_t* buffer, std::size_t* bit_position, std::uint32_t value,
                 unsigned count);
-// Big-endian unsigned values of 4 and 2 bytes.
-std::uint32_t read_be32(const std::uint8_t* bytes);
-std::uint16_t read_be16(const std::uint8_t* bytes);
 
 inline constexpr int kMaxSystemHeaderEntries = 64;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/engine_file.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
@@ -94,7 +95,7 @@ EngineResult consume(ZmsReader* r, std::size_t count, Bytes* taken) {
 EngineResult pass_over_packet(ZmsReader* r, const Bytes& ahead) {
   PesHeader header{};
   header.stream_id = ahead.data[3];
-  header.pes_packet_length = read_be16(ahead.data + 4);
+  header.pes_packet_length = load_be16(ahead.data + 4);
   Bytes taken;
   EngineResult result = consume(r, 6 + std::size_t{header.pes_packet_length}, &taken);
   if (result < 0 || header.stream_id == STREAM_PADDING)
@@ -121,7 +122,7 @@ EngineResult read_packet(ZmsReader* r, const Bytes& ahead) {
 }
 
 bool is_passed_over(const Bytes& ahead) {
-  return ahead.size >= 6 && read_be32(ahead.data) >> 8 == kPacketStartCodePrefix &&
+  return ahead.size >= 6 && load_be32(ahead.data) >> 8 == kPacketStartCodePrefix &&
          stream_has_no_header_extension(ahead.data[3]);
 }
 
@@ -133,7 +134,7 @@ EngineResult read_packets(ZmsReader* r) {
     EngineResult result = peek(r, &ahead);
     if (result != 0)
       return result;
-    std::uint32_t code = read_be32(ahead.data);
+    std::uint32_t code = load_be32(ahead.data);
     if (code == kProgramEndCode || code == kPackStartCode)
       return 0;
     result = is_passed_over(ahead) ? pass_over_packet(r, ahead) : read_packet(r, ahead);
@@ -149,7 +150,7 @@ EngineResult read_packs(ZmsReader* r) {
     EngineResult result = peek(r, &ahead);
     if (result != 0)
       return result;
-    if (read_be32(ahead.data) == kProgramEndCode) {
+    if (load_be32(ahead.data) == kProgramEndCode) {
       show(r, r->size);
       return 0;
     }

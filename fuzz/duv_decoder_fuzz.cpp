@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/error_text.h"
 #include "engine/temp_file.h"
 #include "engine/video/duv_decoder.h"
@@ -15,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const int chroma_422 = data[0] & 1;
   std::vector<std::uint8_t> file(data + 1, data + size);
-  const std::uint32_t body_size = static_cast<std::uint32_t>(file.size() - kDuvSizeBias);
-  for (int i = 0; i < 4; ++i)
-    file[kDuvSizeOffset + i] = static_cast<std::uint8_t>(body_size >> (8 * i));
+  store_le32(file.data() + kDuvSizeOffset, static_cast<std::uint32_t>(file.size() - kDuvSizeBias));
   TempFile input;
   if (input.create() != 0 || file_write_all(input.file(), file.data(), file.size()) != 0)
     return 0;

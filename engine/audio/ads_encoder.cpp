@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/adpcm_block_stream.h"
+#include "engine/byte_order.h"
 #include "engine/error_text.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
@@ -137,10 +138,8 @@ void pick_channel(const PcmSampleFormat& format, const std::uint8_t* frames, std
                   std::size_t channels, std::size_t c, std::int16_t* out) {
   if (!format.eight_bit && !format.big_endian && !format.unsigned_samples) {
     // Already signed little endian: nothing to convert.
-    for (std::size_t f = 0; f < count; ++f) {
-      const std::uint8_t* at = frames + 2 * (f * channels + c);
-      out[f] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
-    }
+    for (std::size_t f = 0; f < count; ++f)
+      out[f] = static_cast<std::int16_t>(load_le16(frames + 2 * (f * channels + c)));
     return;
   }
   std::uint8_t picked[2 * kBlockSamples];
@@ -155,8 +154,7 @@ void pick_channel(const PcmSampleFormat& format, const std::uint8_t* frames, std
     normalize_16bit_samples(format, picked, count);
   }
   for (std::size_t f = 0; f < count; ++f)
-    out[f] = static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(picked[2 * f] | picked[2 * f + 1] << 8));
+    out[f] = static_cast<std::int16_t>(load_le16(picked + 2 * f));
 }
 
 // Reads the whole input and writes channel c's block stream into temp.

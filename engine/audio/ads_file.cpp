@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/record.h"
 
 namespace {
@@ -10,16 +11,6 @@ constexpr char kHeaderChunkId[4] = {'K', 'W', 'h', 'd'};
 constexpr char kBodyChunkId[4] = {'K', 'W', 'b', 'd'};
 constexpr std::size_t kHeaderChunkBytes = 32; // "KWhd", size and six fields
 constexpr std::size_t kBodyHeadBytes = 8;     // "KWbd" and the body size
-
-void put_u32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t get_u32(const std::uint8_t* in) {
-  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
 
 // Reads size bytes and checks that they start with id.
 EngineResult read_chunk(EngineFile* file, std::uint8_t* bytes, std::size_t size, const char* id) {
@@ -37,13 +28,13 @@ EngineResult read_fields(EngineFile* file, AdsHeader* header) {
     r = read_chunk(file, bytes + kHeaderChunkBytes, kBodyHeadBytes, kBodyChunkId);
   if (r < 0)
     return r;
-  header->format = get_u32(bytes + 8);
-  header->sampling_rate = get_u32(bytes + 12);
-  header->channels = get_u32(bytes + 16);
-  header->interleave_size = get_u32(bytes + 20);
-  header->loop_start = get_u32(bytes + 24);
-  header->loop_end = get_u32(bytes + 28);
-  header->body_size = get_u32(bytes + 36);
+  header->format = load_le32(bytes + 8);
+  header->sampling_rate = load_le32(bytes + 12);
+  header->channels = load_le32(bytes + 16);
+  header->interleave_size = load_le32(bytes + 20);
+  header->loop_start = load_le32(bytes + 24);
+  header->loop_end = load_le32(bytes + 28);
+  header->body_size = load_le32(bytes + 36);
   return file_seek(file, 0, SeekOrigin::start);
 }
 
@@ -51,15 +42,15 @@ EngineResult read_fields(EngineFile* file, AdsHeader* header) {
 
 void ads_header_write(const AdsHeader& header, std::uint8_t out[kAdsHeaderSize]) {
   std::memcpy(out, kHeaderChunkId, 4);
-  put_u32(out + 4, kAdsHeaderChunkSize);
-  put_u32(out + 8, header.format);
-  put_u32(out + 12, header.sampling_rate);
-  put_u32(out + 16, header.channels);
-  put_u32(out + 20, header.interleave_size);
-  put_u32(out + 24, header.loop_start);
-  put_u32(out + 28, header.loop_end);
+  store_le32(out + 4, kAdsHeaderChunkSize);
+  store_le32(out + 8, header.format);
+  store_le32(out + 12, header.sampling_rate);
+  store_le32(out + 16, header.channels);
+  store_le32(out + 20, header.interleave_size);
+  store_le32(out + 24, header.loop_start);
+  store_le32(out + 28, header.loop_end);
   std::memcpy(out + 32, kBodyChunkId, 4);
-  put_u32(out + 36, header.body_size);
+  store_le32(out + 36, header.body_size);
 }
 
 EngineResult ads_read_header(const char* path, AdsFileInfo** info) {

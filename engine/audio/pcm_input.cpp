@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/output_path.h"
 #include "engine/record.h"
 
@@ -17,20 +18,6 @@ constexpr std::size_t kWaveFormatBytes = 16;
 constexpr std::size_t kAiffCommBytes = 18;
 constexpr std::size_t kSsndHeadBytes = 8; // offset, block size
 
-std::uint32_t get_u32(const std::uint8_t* in, ByteOrder order) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int at = order == ByteOrder::little ? 3 - i : i;
-    value = value << 8 | in[at];
-  }
-  return value;
-}
-
-std::uint16_t get_u16(const std::uint8_t* in, ByteOrder order) {
-  return order == ByteOrder::little ? static_cast<std::uint16_t>(in[0] | in[1] << 8)
-                                    : static_cast<std::uint16_t>(in[0] << 8 | in[1]);
-}
-
 struct ChunkHeader {
   char id[4];
   std::uint32_t size;
@@ -42,7 +29,7 @@ EngineResult read_chunk_header(EngineFile* file, ByteOrder order, ChunkHeader* c
   std::uint8_t bytes[kChunkHeaderBytes] = {};
   EngineResult r = file_read_full(file, bytes, sizeof bytes, got);
   std::memcpy(chunk->id, bytes, 4);
-  chunk->size = get_u32(bytes + 4, order);
+  chunk->size = order == ByteOrder::little ? load_le32(bytes + 4) : load_be32(bytes + 4);
   return r;
 }
 
@@ -97,10 +84,6 @@ EngineResult start_window(AudioSource* source, std::uint32_t data_size) {
 }
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
-
-std::uint16_t swap_bytes(std::uint16_t value) {
-  return static_cast<std::uint16_t>(value << 8 | value >> 8);
-}
 
 } // namespace
 
@@ -173,13 +156,11 @@ EngineResult wave_read_header(AudioSource* source, PcmFormatRecord* record) {
   r = file_read_full(source->file, bytes, sizeof bytes, &got);
   if (r < 0)
     return r;
-  constexpr ByteOrder le = ByteOrder::little;
-  *record =
-      PcmFormatRecord{get_u16(bytes, le),     get_u16(bytes + 2, le),  get_u32(bytes + 4, le),
-                      get_u32(bytes + 8, le), get_u16(bytes + 12, le), get_u16(bytes + 14, le)};
+  *record = PcmFormatRecord{load_le16(bytes),     load_le16(bytes + 2),  load_le32(bytes + 4),
+                            load_le32(bytes + 8), load_le16(bytes + 12), load_le16(bytes + 14)};
   if (record->format_tag != 1 || got != sizeof bytes || chunk.size != kWaveFormatBytes)
     return ERR_INVALID_AUDIO_FORMAT;
-  r = find_chunk(source->file, le, "data", &chunk);
+  r = find_chunk(source->file, ByteOrder::little, "data", &chunk);
   if (r < 0)
     return r;
   return start_window(source, chunk.size);
@@ -187,9 +168,9 @@ EngineResult wave_read_header(AudioSource* source, PcmFormatRecord* record) {
 
 double extended_to_double(const std::uint8_t bytes[10]) {
   const bool negative = (bytes[0] & 0x80) != 0;
-  const int exponent = (bytes[0] & 0x7F) << 8 | bytes[1];
-  const std::uint32_t hi = get_u32(bytes + 2, ByteOrder::big);
-  const std::uint32_t lo = get_u32(bytes + 6, ByteOrder::big);
+  const int exponent = load_be16(bytes) & 0x7FFF;
+  const std::uint32_t hi = load_be32(bytes + 2);
+  const std::uint32_t lo = load_be32(bytes + 6);
   if (exponent == 0 && hi == 0 && lo == 0)
     return 0.0;
   if (exponent == 0x7FFF)
@@ -219,8 +200,8 @@ EngineResult aiff_read_header(AudioSource* source, PcmFormatRecord* record) {
   r = file_read_full(source->file, bytes, sizeof bytes, &got);
   if (r < 0)
     return r;
-  const std::uint16_t channels = get_u16(bytes, be);
-  const std::uint16_t bits = get_u16(bytes + 6, be);
+  const std::uint16_t channels = load_be16(bytes);
+  const std::uint16_t bits = load_be16(bytes + 6);
   const std::uint32_t rate = rate_from_double(extended_to_double(bytes + 8));
   const auto block_align = static_cast<std::uint16_t>(std::uint32_t{channels} * bits / 8);
   *record = PcmFormatRecord{1, channels, rate, block_align * rate, block_align, bits};
@@ -233,7 +214,7 @@ EngineResult aiff_read_header(AudioSource* source, PcmFormatRecord* record) {
   r = file_read_full(source->file, head, sizeof head, &got);
   if (r < 0)
     return r;
-  const std::uint32_t offset = get_u32(head, be);
+  const std::uint32_t offset = load_be32(head);
   if (static_cast<std::int32_t>(offset) > 0) {
     r = file_seek(source->file, offset, SeekOrigin::current);
     if (r < 0)
@@ -291,13 +272,10 @@ void normalize_16bit_samples(const PcmSampleFormat& format, std::uint8_t* sample
     return; // already signed little endian
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t* at = samples + 2 * i;
-    auto value = static_cast<std::uint16_t>(at[0] | at[1] << 8);
-    if (format.big_endian)
-      value = swap_bytes(value);
+    std::uint16_t value = format.big_endian ? load_be16(at) : load_le16(at);
     if (format.unsigned_samples)
       value = static_cast<std::uint16_t>(value + 0x8000);
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
+    store_le16(at, value);
   }
 }
 
@@ -305,9 +283,7 @@ void widen_8bit_samples(const PcmSampleFormat& format, const std::uint8_t* bytes
                         std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const int value = format.unsigned_samples ? bytes[i] - 128 : static_cast<std::int8_t>(bytes[i]);
-    const auto wide = static_cast<std::uint16_t>(value * 256);
-    out[2 * i] = static_cast<std::uint8_t>(wide);
-    out[2 * i + 1] = static_cast<std::uint8_t>(wide >> 8);
+    store_le16(out + 2 * i, static_cast<std::uint16_t>(value * 256));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/result.h"
 
 // Outcome of a resumable reading step: complete, or suspended because the
@@ -44,13 +45,6 @@ std::uint32_t chunk_reader_available(const ChunkBitReader* r, std::uint32_t limi
 // True while carried bytes are still unread (all input of earlier chunks
 // that was never consumed).
 bool chunk_reader_holds_input(const ChunkBitReader* r);
-
-// The 8 bytes at p as a big-endian number.
-inline std::uint64_t load_be64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  __builtin_memcpy(&v, p, 8);
-  return __builtin_bswap64(v);
-}
 
 namespace chunk_reader_detail {
 

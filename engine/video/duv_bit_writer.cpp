@@ -1,6 +1,8 @@
 #include "engine/video/duv_bit_writer.h"
 
 #include <algorithm>
+
+#include "engine/byte_order.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -79,8 +81,7 @@ void duv_writer_store_word(DuvWriter* w, std::uint32_t word) {
       store_byte(w, static_cast<std::uint8_t>(word >> shift));
     return;
   }
-  word = __builtin_bswap32(word);
-  __builtin_memcpy(w->buffer + w->held, &word, 4);
+  store_be32(w->buffer + w->held, word);
   w->held += 4;
   if (w->held == kDuvPieceSize)
     duv_writer_send_piece(w, kDuvPieceSize);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/byte_order.h"
 #include "engine/video/chunk_bit_reader.h"
 #include "engine/video/vlc_tables.h"
 

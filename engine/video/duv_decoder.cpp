@@ -1,10 +1,10 @@
 #include "engine/video/duv_decoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/error_text.h"
 #include "engine/record.h"
 #include "engine/video/duv_format.h"
@@ -73,11 +73,7 @@ public:
   BitCursor(const std::uint8_t* data) : data_(data) {}
   // The next 32 bits (the first in bit 31).
   std::uint32_t peek() const {
-    std::uint64_t v;
-    std::memcpy(&v, data_ + (pos_ >> 3), 8);
-    if constexpr (std::endian::native == std::endian::little)
-      v = __builtin_bswap64(v);
-    return static_cast<std::uint32_t>((v << (pos_ & 7)) >> 32);
+    return static_cast<std::uint32_t>((load_be64(data_ + (pos_ >> 3)) << (pos_ & 7)) >> 32);
   }
   // n is 1..32.
   std::uint32_t read(int n) {

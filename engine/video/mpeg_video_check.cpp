@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/info/report_text.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
@@ -212,22 +213,6 @@ EngineResult scan(Check& check) {
   }
 }
 
-void put_u32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-void put_u64(std::uint8_t* out, std::uint64_t value) {
-  put_u32(out, static_cast<std::uint32_t>(value));
-  put_u32(out + 4, static_cast<std::uint32_t>(value >> 32));
-}
-std::uint32_t get_u32(const std::uint8_t* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-         std::uint32_t{in[3]} << 24;
-}
-std::uint64_t get_u64(const std::uint8_t* in) {
-  return get_u32(in) | std::uint64_t{get_u32(in + 4)} << 32;
-}
-
 } // namespace
 
 double mpeg_frame_rate(std::uint32_t index) {
@@ -370,16 +355,16 @@ void mpeg_video_report(const VideoCheckReport& report, char* text, std::size_t l
 
 void picture_index_encode(const PictureIndexRecord& record,
                           std::uint8_t bytes[kPictureIndexRecordSize]) {
-  put_u64(bytes, record.offset);
-  put_u32(bytes + 8, record.type);
-  put_u64(bytes + 12, std::bit_cast<std::uint64_t>(record.presentation_time));
-  put_u64(bytes + 20, std::bit_cast<std::uint64_t>(record.decoding_time));
+  store_le64(bytes, record.offset);
+  store_le32(bytes + 8, record.type);
+  store_le64(bytes + 12, std::bit_cast<std::uint64_t>(record.presentation_time));
+  store_le64(bytes + 20, std::bit_cast<std::uint64_t>(record.decoding_time));
 }
 
 PictureIndexRecord picture_index_decode(const std::uint8_t bytes[kPictureIndexRecordSize]) {
-  return PictureIndexRecord{get_u64(bytes), get_u32(bytes + 8),
-                            std::bit_cast<double>(get_u64(bytes + 12)),
-                            std::bit_cast<double>(get_u64(bytes + 20))};
+  return PictureIndexRecord{load_le64(bytes), load_le32(bytes + 8),
+                            std::bit_cast<double>(load_le64(bytes + 12)),
+                            std::bit_cast<double>(load_le64(bytes + 20))};
 }
 
 EngineResult picture_index_read(EngineFile* file, PictureIndexRecord* record) {

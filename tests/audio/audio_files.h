@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/ads_file.h"
+#include "engine/byte_order.h"
 #include "player/codec/adpcm.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -130,10 +131,7 @@ inline AdsContents read_ads(const std::string& path) {
     ADD_FAILURE() << path << " is shorter than an ADS header";
     return ads;
   }
-  auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-  };
+  auto u32 = [&](std::size_t at) { return load_le32(bytes.data() + at); };
   EXPECT_EQ(std::memcmp(bytes.data(), "KWhd", 4), 0);
   EXPECT_EQ(u32(4), 24u);
   EXPECT_EQ(std::memcmp(bytes.data() + 32, "KWbd", 4), 0);
@@ -164,7 +162,7 @@ inline Channels pcm_channels(const AdsContents& ads) {
   for (const Bytes& bytes : channel_bytes(ads)) {
     std::vector<std::int16_t>& samples = out.emplace_back(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-      samples[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+      samples[i] = static_cast<std::int16_t>(load_le16(bytes.data() + 2 * i));
   }
   return out;
 }
@@ -204,6 +202,6 @@ inline Channels sox_channels(const std::string& input, std::size_t channels,
   Bytes raw = read_bytes(dir.file("out.raw"));
   Channels out(channels);
   for (std::size_t i = 0; 2 * i + 1 < raw.size(); ++i)
-    out[i % channels].push_back(static_cast<std::int16_t>(raw[2 * i] | raw[2 * i + 1] << 8));
+    out[i % channels].push_back(static_cast<std::int16_t>(load_le16(raw.data() + 2 * i)));
   return out;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/ps_syntax.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -144,7 +145,7 @@ public:
   // Walks the stream to its end code; a broken structure fails the test.
   void walk() {
     while (ready(4) == 4) {
-      const std::uint32_t code = read_be32(at());
+      const std::uint32_t code = load_be32(at());
       if (code == kProgramEndCode) {
         ended = ready(5) == 4; // nothing after the end code
         return;
@@ -155,7 +156,7 @@ public:
         ASSERT_EQ(parse_pack_header(at(), ready(512), &pack, &length), 0) << "pack header";
       } else {
         ASSERT_EQ(ready(6), 6u);
-        length = 6 + (std::size_t{at()[4]} << 8 | at()[5]);
+        length = 6 + std::size_t{load_be16(at() + 4)};
         ASSERT_EQ(ready(length), length) << "cut packet";
         count_packet(length);
       }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
@@ -24,11 +25,6 @@ struct LimitCase {
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
-
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-         std::uint32_t{b[at + 3]} << 24;
-}
 
 class WriteLimit : public testing::TestWithParam<LimitCase> {};
 
@@ -61,7 +57,7 @@ TEST_P(WriteLimit, HeaderCountsWhatReachedTheFile) {
   EXPECT_EQ(r.err, "file name: cut.ads\nfile write error\n");
   const Bytes cut = read_bytes(work.file("cut.ads"));
   ASSERT_EQ(cut.size(), kLimitBytes);
-  EXPECT_EQ(le32(cut, 36), kLimitBytes - kHeaderBytes);
+  EXPECT_EQ(load_le32(cut.data() + 36), kLimitBytes - kHeaderBytes);
   EXPECT_EQ(Bytes(cut.begin(), cut.begin() + 36), Bytes(full.begin(), full.begin() + 36));
   EXPECT_EQ(Bytes(cut.begin() + kHeaderBytes, cut.end()),
             Bytes(full.begin() + kHeaderBytes, full.begin() + kLimitBytes));

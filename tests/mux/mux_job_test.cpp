@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/ads_file.h"
+#include "engine/byte_order.h"
 #include "engine/mux.h"
 #include "engine/ps_syntax.h"
 #include "engine/record.h"
@@ -144,7 +145,7 @@ TEST_F(MuxJobTest, CancelStopsTheRunAndLeavesTheFileWithoutEndCode) {
   EXPECT_EQ(test_sink().ends, 1);
   Bytes bytes = read_bytes(out);
   ASSERT_GE(bytes.size(), 4u);
-  EXPECT_NE(read_be32(bytes.data() + bytes.size() - 4), kProgramEndCode);
+  EXPECT_NE(load_be32(bytes.data() + bytes.size() - 4), kProgramEndCode);
 }
 
 TEST_F(MuxJobTest, RunErrorsEndThePhaseToo) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/ps_syntax.h"
 
 struct WalkPacket {
@@ -49,16 +50,12 @@ struct PsWalk {
   }
 };
 
-inline std::uint32_t walk_be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return read_be32(b.data() + at);
-}
-
 // Walks the bytes; a broken structure fails the test.
 inline PsWalk walk_program_stream(const std::vector<std::uint8_t>& bytes) {
   PsWalk walk;
   std::size_t at = 0;
   while (at + 4 <= bytes.size()) {
-    std::uint32_t code = walk_be32(bytes, at);
+    std::uint32_t code = load_be32(bytes.data() + at);
     if (code == kProgramEndCode) {
       walk.ended = at + 4 == bytes.size();
       EXPECT_TRUE(walk.ended) << "end code at " << at << " of " << bytes.size();

@@ -60,8 +60,6 @@ TEST(BitAccess, MostSignificantBitFirst) {
   std::size_t position = 4;
   EXPECT_EQ(read_bits(data, &position, 8), 0x53u);
   EXPECT_EQ(read_bits(data, &position, 1), 1u);
-  EXPECT_EQ(read_be32(data), 0xA53C0180u);
-  EXPECT_EQ(read_be16(data + 2), 0x0180u);
   std::uint8_t out[2] = {};
   position = 3;
   write_bits(out, &position, 0x1FF, 9);

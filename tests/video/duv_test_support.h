@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/video/duv_transcoder.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -64,8 +65,7 @@ inline std::string ffprobe_value(const std::string& path, const std::string& ent
 inline std::size_t count_code(const Bytes& data, std::uint32_t code) {
   std::size_t n = 0;
   for (std::size_t i = 0; i + 4 <= data.size(); ++i)
-    if (((std::uint32_t{data[i]} << 24) | (data[i + 1] << 16) | (data[i + 2] << 8) | data[i + 3]) ==
-        code)
+    if (load_be32(data.data() + i) == code)
       ++n;
   return n;
 }
