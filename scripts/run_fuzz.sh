@@ -25,20 +25,52 @@ fi
 
 findings="$root/build-fuzz/findings"
 mkdir -p "$findings"
-for t in "${targets[@]}"; do
+
+# One target for the given time in a scratch corpus; its output goes to its log.
+fuzz_one() {
+  local t=$1 work seeds=() status=0
   work=$(mktemp -d)
-  seeds=()
   [ -d "$root/fuzz/corpus/$t" ] && seeds=("$root/fuzz/corpus/$t")
-  echo "-- $t (${seconds}s)"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$bin/$t" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="$findings/$t-" -print_final_stats=0 \
-      "$work" "${seeds[@]}" >"$findings/$t.log" 2>&1; then
-    tail -n 40 "$findings/$t.log"
-    rm -rf "$work"
-    echo "fuzz target $t failed" >&2
-    exit 1
-  fi
-  grep -E '^(#[0-9]+ +DONE|Done)' "$findings/$t.log" | tail -n 1 || true
+  ASAN_OPTIONS=detect_leaks=1 "$bin/$t" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$findings/$t-" -print_final_stats=0 \
+    "$work" "${seeds[@]}" >"$findings/$t.log" 2>&1 || status=$?
   rm -rf "$work"
+  return $status
+}
+
+# As many targets at a time as there are processors; each reports when done.
+failed=()
+running=0
+report() {
+  local t=$1 status=$2
+  echo "-- $t (${seconds}s)"
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$findings/$t.log"
+    failed+=("$t")
+  else
+    grep -E '^(#[0-9]+ +DONE|Done)' "$findings/$t.log" | tail -n 1 || true
+  fi
+}
+declare -A pids
+for t in "${targets[@]}"; do
+  fuzz_one "$t" &
+  pids[$!]=$t
+  running=$((running + 1))
+  if [ "$running" -ge "$(nproc)" ]; then
+    status=0
+    wait -n -p done_pid "${!pids[@]}" || status=$?
+    report "${pids[$done_pid]}" "$status"
+    unset "pids[$done_pid]"
+    running=$((running - 1))
+  fi
 done
+for pid in "${!pids[@]}"; do
+  status=0
+  wait "$pid" || status=$?
+  report "${pids[$pid]}" "$status"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}" >&2
+  exit 1
+fi
 echo "all fuzz targets ran clean"
