@@ -39,37 +39,37 @@ void fit_digits(QLineEdit& edit, int digits) {
   edit.setFixedWidth(frame + metrics.horizontalAdvance(QString(digits + 1, QLatin1Char('0'))));
 }
 
-QWidget* make_widget(const ControlSpec& spec) {
-  switch (spec.kind) {
+QWidget* make_widget(const ControlSpec& desc) {
+  switch (desc.kind) {
   case ControlKind::PushButton:
-    return new QPushButton(spec.text, spec.parent);
+    return new QPushButton(desc.text, desc.parent);
   case ControlKind::CheckBox:
-    return new QCheckBox(spec.text, spec.parent);
+    return new QCheckBox(desc.text, desc.parent);
   case ControlKind::GroupBox:
-    return new QGroupBox(spec.text, spec.parent);
+    return new QGroupBox(desc.text, desc.parent);
   case ControlKind::Frame: {
-    auto* frame = new QFrame(spec.parent);
-    if (spec.style & STYLE_SUNKEN)
+    auto* frame = new QFrame(desc.parent);
+    if (desc.style & STYLE_SUNKEN)
       frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return frame;
   }
   case ControlKind::Picture:
   case ControlKind::Text: {
-    auto* label = new QLabel(spec.text, spec.parent);
-    label->setAlignment(text_alignment(spec.style));
-    if (spec.style & STYLE_SUNKEN)
+    auto* label = new QLabel(desc.text, desc.parent);
+    label->setAlignment(text_alignment(desc.style));
+    if (desc.style & STYLE_SUNKEN)
       label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return label;
   }
   case ControlKind::Edit: {
-    auto* edit = new QLineEdit(spec.text, spec.parent);
-    edit->setAlignment(text_alignment(spec.style));
-    if (spec.width_chars > 0)
-      fit_digits(*edit, spec.width_chars);
+    auto* edit = new QLineEdit(desc.text, desc.parent);
+    edit->setAlignment(text_alignment(desc.style));
+    if (desc.width_chars > 0)
+      fit_digits(*edit, desc.width_chars);
     return edit;
   }
   case ControlKind::DropDownList:
-    return new QComboBox(spec.parent);
+    return new QComboBox(desc.parent);
   }
   return nullptr;
 }
@@ -238,31 +238,31 @@ void ControlList::on_activated(QComboBox* list, int index) {
   emit selectionChanged(list, index);
 }
 
-QWidget* create_control(ControlList& list, const ControlSpec& spec) {
-  if (spec.parent == nullptr) {
+QWidget* create_control(ControlList& list, const ControlSpec& desc) {
+  if (desc.parent == nullptr) {
     errno = EINVAL; // a child control needs a parent window
-    report_system_error((std::string("Unable to create: ") + spec.name).c_str());
+    report_system_error((std::string("Unable to create: ") + desc.name).c_str());
     return nullptr;
   }
-  QWidget* window = make_widget(spec);
-  window->setObjectName(QString::fromUtf8(spec.name));
-  if (takes_focus(spec.kind))
-    window->setFocusPolicy((spec.style & STYLE_TAB_STOP) ? Qt::TabFocus : Qt::NoFocus);
-  if (spec.tooltip_text != nullptr)
-    set_control_tooltip(window, spec.tooltip_title, spec.tooltip_text);
+  QWidget* window = make_widget(desc);
+  window->setObjectName(QString::fromUtf8(desc.name));
+  if (takes_focus(desc.kind))
+    window->setFocusPolicy((desc.style & STYLE_TAB_STOP) ? Qt::TabFocus : Qt::NoFocus);
+  if (desc.tooltip_text != nullptr)
+    set_control_tooltip(window, desc.tooltip_title, desc.tooltip_text);
 
   auto record = std::make_unique<ControlRecord>();
-  record->name = spec.name;
-  record->error_caption = spec.error_caption;
-  record->parent = spec.parent;
+  record->name = desc.name;
+  record->error_caption = desc.error_caption;
+  record->parent = desc.parent;
   record->window = window;
-  record->kind = spec.kind;
-  record->style = spec.style;
-  record->flags = spec.bound.is_word() ? (spec.flags | CF_WORD) : (spec.flags & ~CF_WORD);
-  record->min = spec.min;
-  record->max = spec.max;
-  record->bound = spec.bound;
-  record->validator = spec.validator;
+  record->kind = desc.kind;
+  record->style = desc.style;
+  record->flags = desc.bound.is_word() ? (desc.flags | CF_WORD) : (desc.flags & ~CF_WORD);
+  record->min = desc.min;
+  record->max = desc.max;
+  record->bound = desc.bound;
+  record->validator = desc.validator;
   if (record->flags & CF_INIT)
     refresh_control(*record);
   if (record->flags & CF_LOCKED)

@@ -84,7 +84,7 @@ private:
 // Makes the control with its tooltip, shows the bound value with CF_INIT and
 // appends its record to the list. Without a parent nothing is made:
 // "Unable to create: " and the name through report_system_error, and null.
-QWidget* create_control(ControlList& list, const ControlSpec& spec);
+QWidget* create_control(ControlList& list, const ControlSpec& desc);
 
 // Sets or clears CF_LOCKED; a locked edit is read-only.
 void lock_control(ControlRecord& record, bool on);

@@ -73,7 +73,7 @@ private:
     class QVBoxLayout* left;  // the file's name, format and parameters
     class QVBoxLayout* right; // its buttons
   };
-  QWidget* add(const ControlSpec& spec);
+  QWidget* add(const ControlSpec& desc);
   FileGroup create_file_group(Side side);
   QWidget* create_input_group();
   QWidget* create_output_group();

@@ -74,7 +74,7 @@ const char* side_name(bool input) { return input ? "Input" : "Output"; }
 
 } // namespace
 
-QWidget* MainWindow::add(const ControlSpec& spec) { return create_control(controls_, spec); }
+QWidget* MainWindow::add(const ControlSpec& desc) { return create_control(controls_, desc); }
 
 // A group holding the file's name, its format and its parameters on the
 // left, and its buttons on the right.

@@ -31,7 +31,7 @@ private:
     std::uint32_t ticked = 0;
   };
 
-  QWidget* add(const ControlSpec& spec) { return create_control(controls_, spec); }
+  QWidget* add(const ControlSpec& desc) { return create_control(controls_, desc); }
   QWidget* create_format_options();
   QWidget* create_default_player();
   QWidget* create_logo();

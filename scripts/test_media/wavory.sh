@@ -3,12 +3,12 @@ mkdir -p "$OUT/wavory"
 w="$OUT/wavory"
 # Tones of one second and one frame at rates from 8000 to 48000 Hz, mono and
 # stereo, made by sox and by ffmpeg (-bitexact: no LIST chunk before "data").
-for spec in 8000:1 11025:2 22050:1 32000:2 44100:1 48000:2; do
-  rate=${spec%:*} ch=${spec#*:}
+for pair in 8000:1 11025:2 22050:1 32000:2 44100:1 48000:2; do
+  rate=${pair%:*} ch=${pair#*:}
   sox -r "$rate" -c "$ch" -n -b 16 "$w/sox_${rate}_${ch}.wav" synth "$((rate + 1))s" sine 440 sine 620 gain -4
 done
-for spec in 8000:2 16000:1 22050:2 44100:2 48000:1; do
-  rate=${spec%:*} ch=${spec#*:}
+for pair in 8000:2 16000:1 22050:2 44100:2 48000:1; do
+  rate=${pair%:*} ch=${pair#*:}
   $FFMPEG -f lavfi -i "sine=frequency=440:sample_rate=$rate" -af "aformat=channel_layouts=$([ "$ch" = 1 ] && echo mono || echo stereo)" \
     -t "$(awk -v r="$rate" 'BEGIN { printf "%.9f", (r + 1) / r }')" -c:a pcm_s16le -bitexact "$w/ffmpeg_${rate}_${ch}.wav"
 done

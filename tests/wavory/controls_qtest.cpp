@@ -70,10 +70,10 @@ class ControlsTest : public QObject {
   QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
 
   // The control's container lays it out, so it has a size to click on.
-  QWidget* add(const ControlSpec& spec) {
-    QWidget* widget = create_control(*list_, spec);
+  QWidget* add(const ControlSpec& desc) {
+    QWidget* widget = create_control(*list_, desc);
     if (widget != nullptr)
-      spec.parent->layout()->addWidget(widget);
+      desc.parent->layout()->addWidget(widget);
     return widget;
   }
 
