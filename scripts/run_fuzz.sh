@@ -40,7 +40,6 @@ fuzz_one() {
 
 # As many targets at a time as there are processors; each reports when done.
 failed=()
-running=0
 report() {
   local t=$1 status=$2
   echo "-- $t (${seconds}s)"
@@ -55,13 +54,11 @@ declare -A pids
 for t in "${targets[@]}"; do
   fuzz_one "$t" &
   pids[$!]=$t
-  running=$((running + 1))
-  if [ "$running" -ge "$(nproc)" ]; then
+  if [ ${#pids[@]} -ge "$(nproc)" ]; then
     status=0
     wait -n -p done_pid "${!pids[@]}" || status=$?
     report "${pids[$done_pid]}" "$status"
     unset "pids[$done_pid]"
-    running=$((running - 1))
   fi
 done
 for pid in "${!pids[@]}"; do
