@@ -13,12 +13,13 @@
 // Notes the file that the failure with this code concerns. The first note
 // holds until it is taken or forgotten.
 void note_failed_file(std::string_view name, EngineResult code);
-// Notes the cause of the failure with this code (a static text).
-void note_failure_cause(const char* cause, EngineResult code);
+// Notes the cause of the failure with this code (the text is copied).
+void note_failure_cause(std::string_view cause, EngineResult code);
 
 // The noted file when the code is the one it was noted with, else null.
 const std::string* noted_failed_file(EngineResult code);
-// The noted cause when the code is the one it was noted with, else null.
+// The noted cause when the code is the one it was noted with, else null; it
+// stays valid until the notes are forgotten.
 const char* noted_failure_cause(EngineResult code);
 // Forgets both notes.
 void forget_failure_notes();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/demux.h"
+#include "engine/failure_note.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/temp_file.h"
@@ -42,6 +43,20 @@ EngineResult write_to_output(void* user, const std::uint8_t* bytes, std::uint32_
   return out->bytes.size() >= kOutputBufferSize ? flush_output(out) : 0;
 }
 
+// The results that tell of a fault of the video stream itself.
+bool is_stream_fault(EngineResult r) {
+  return r == ERR_INVALID_VIDEO_STREAM || r == ERR_VIDEO_NOT_COMPLIANT ||
+         r == ERR_INVALID_DATA_FILE;
+}
+
+// The input's name as the user gave it.
+EngineResult name_input(DuvConvertJob* job, const char* path) {
+  return guard_allocation([&] {
+    job->input_name = path;
+    return EngineResult{0};
+  });
+}
+
 using TranscoderPtr = RecordPtr<DuvTranscoder, duv_transcoder_destroy>;
 using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
 
@@ -62,8 +77,10 @@ EngineResult feed_input(DuvConvertJob* job, DuvTranscoder* transcoder,
   for (;;) {
     std::size_t count = 0;
     const EngineResult read = file_read(job->input.get(), chunk.data(), chunk.size(), &count);
-    if (read < 0)
+    if (read < 0) {
+      note_failed_file(job->input_name, read);
       return read;
+    }
     if (count == 0)
       return 0;
     if (const EngineResult r =
@@ -92,6 +109,8 @@ EngineResult convert(DuvConvertJob* job, DuvTranscoder* transcoder, OutputBuffer
   DuvHeaderBytes header{};
   if (r >= 0)
     r = duv_transcoder_finish(transcoder, &header);
+  if (is_stream_fault(r))
+    note_failed_file(job->input_name, r);
   const EngineResult flushed = flush_output(out);
   if (r >= 0)
     r = flushed;
@@ -124,6 +143,8 @@ EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path)
   // The run measures the input's length first.
   if (r == 0)
     r = file_require_seekable(input);
+  if (r == 0)
+    r = name_input(job, input_path);
   return r;
 }
 
@@ -149,7 +170,8 @@ EngineResult duv_convert_attach_zms(DuvConvertJob* job, const char* input_path, 
     return r;
   if (demux->single_video_found == 0)
     return ERR_INVALID_VIDEO_STREAM;
-  return duv_convert_attach_mpeg(job, job->temporary_name.c_str());
+  r = duv_convert_attach_mpeg(job, job->temporary_name.c_str());
+  return r < 0 ? r : name_input(job, input_path);
 }
 
 EngineResult duv_convert_run(DuvConvertJob* job) {

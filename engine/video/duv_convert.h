@@ -16,6 +16,7 @@ struct DuvConvertJob {
   EngineFilePtr input;        // the MPEG video input, null until attached
   EngineFilePtr output;       // the DUV output
   std::string temporary_name; // the demultiplexed video of a ZMS input, else empty
+  std::string input_name;     // the file the user named as input: faults of the stream name it
 };
 
 // The input is read in chunks of this size.
@@ -34,7 +35,9 @@ EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path)
 // as the input. ERR_INVALID_VIDEO_STREAM when the stream is not there.
 EngineResult duv_convert_attach_zms(DuvConvertJob* job, const char* input_path, int stream_number);
 // Writes room for the header, converts the whole input with progress, and
-// writes the header at the start. A failed run leaves the output as written
+// writes the header at the start. A fault of the video stream or a failed
+// read of it is noted on the input's name (failure_note.h), so that the
+// report names the input rather than the output. A failed run leaves the output as written
 // so far, its header zero. A body too large for the header's 32-bit size
 // field stops the run with ERR_FILE_WRITE before it passes the limit.
 EngineResult duv_convert_run(DuvConvertJob* job);

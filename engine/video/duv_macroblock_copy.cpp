@@ -11,6 +11,7 @@ namespace {
 struct MacroblockHead {
   std::uint32_t increment_bits;
   int increment_length;
+  int increment;
   int type;          // after forcing a quantiser into the first of a slice
   bool forced;       // the quantiser is the slice's, not read
   std::uint32_t dct; // dct_type, when present
@@ -34,6 +35,7 @@ struct MacroblockHead {
     return false;
   h->increment_bits = in_place_window(b) >> (32 - increment.length);
   h->increment_length = increment.length;
+  h->increment = increment.value;
   in_place_consume(b, increment.length);
   const VlcMatch type = vlc_macroblock_type_intra(in_place_window(b));
   if (type.length == 0)
@@ -74,6 +76,7 @@ inline constexpr int kComponentOfBlock[12] = {0, 0, 0, 0, 1, 2, 1, 2, 1, 2, 1, 2
 struct PlainWalk {
   std::int32_t predictor[3];
   std::uint32_t quantiser;
+  std::int32_t address; // of the last macroblock walked
   std::int32_t largest_dc;
   DctTable table;
   bool mpeg1;
@@ -107,6 +110,7 @@ template <int Count>
   }
   std::copy(std::begin(predictor), std::end(predictor), w.predictor);
   w.quantiser = head.quantiser;
+  w.address += head.increment;
   return true;
 }
 
@@ -181,6 +185,7 @@ bool walk_tail_macroblock(DuvTranscoder* t, TailBits& b, const TailRunTable& run
   }
   std::copy(std::begin(predictor), std::end(predictor), t->dc_predictor);
   t->slice_quantiser = quantiser;
+  t->macroblock_address += increment.value;
   return true;
 }
 
@@ -267,6 +272,7 @@ bool transcode_macroblock_in_place(DuvTranscoder* t) {
     ends[i] = in_place_position(b);
   }
   // As the resumable path writes it.
+  t->macroblock_address += head.increment;
   if (!t->first_macroblock_of_frame)
     duv_writer_put_bits(&t->writer, head.increment_bits, head.increment_length);
   t->macroblock_type = head.type;
@@ -308,6 +314,7 @@ bool copy_plain_macroblocks(DuvTranscoder* t) {
     const MpegVideoState& v = t->mpeg.video;
     PlainWalk w{{t->dc_predictor[0], t->dc_predictor[1], t->dc_predictor[2]},
                 t->slice_quantiser,
+                t->macroblock_address,
                 largest_dc(v),
                 coefficient_table(v),
                 v.mpeg1 != 0};
@@ -328,6 +335,7 @@ bool copy_plain_macroblocks(DuvTranscoder* t) {
       end = in_place_position(b);
       std::copy(std::begin(w.predictor), std::end(w.predictor), t->dc_predictor);
       t->slice_quantiser = w.quantiser;
+      t->macroblock_address = w.address;
     }
   }
   if (near_end) {

@@ -204,8 +204,11 @@ bool read_increment(DuvTranscoder* t) {
       read_vlc(&t->mpeg.bits, kAddressIncrementMaxBits, vlc_address_increment, &m, &bits);
   if (found == Vlc::wait)
     return false;
-  if (found == Vlc::found && !t->first_macroblock_of_frame)
-    duv_writer_put_bits(&t->writer, bits, m.length);
+  if (found == Vlc::found) {
+    t->macroblock_address += m.value;
+    if (!t->first_macroblock_of_frame)
+      duv_writer_put_bits(&t->writer, bits, m.length);
+  }
   return true;
 }
 
@@ -244,9 +247,12 @@ bool transcode_macroblock(DuvTranscoder* t) {
     }
     case kEscape: {
       bool done = false;
-      while (!done)
+      while (!done) {
         if (!skip_repeated_code(r, kMacroblockEscape, &done))
           return false;
+        if (!done)
+          t->macroblock_address += kMacroblockEscapeIncrement;
+      }
       t->macroblock = kIncrement;
       break;
     }
@@ -334,8 +340,11 @@ bool transcode_slice(DuvTranscoder* t) {
   for (;;) {
     switch (t->slice) {
     case kSliceCode:
-      if (!read_slice_field(t, 32, nullptr, kSliceQuantiser))
+      if (!read_slice_field(t, 32, &bits, kSliceQuantiser))
         return false;
+      // The slice's row is its start code's last byte, counted from 1.
+      t->macroblock_address =
+          static_cast<std::int32_t>((bits & 0xFF) - 1) * macroblock_columns(t->mpeg.video) - 1;
       break;
     case kSliceQuantiser:
       if (!read_slice_field(t, 5, &t->slice_quantiser, kSliceFlag))

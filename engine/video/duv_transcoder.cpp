@@ -1,5 +1,8 @@
 #include "engine/video/duv_transcoder.h"
 
+#include <cstdio>
+
+#include "engine/failure_note.h"
 #include "engine/record.h"
 #include "engine/video/duv_slice_transcode.h"
 #include "engine/video/duv_transcoder_record.h"
@@ -42,7 +45,11 @@ Step sequence_step(DuvTranscoder* t) {
   case kFindStart:
     return next_when_complete(t, chunk_reader_next_start_code(r), kSequenceHeader);
   case kSequenceHeader:
-    return next_when_complete(t, parse_sequence_header(m), kKindOfStream);
+    if (parse_sequence_header(m) != kParseComplete)
+      return Step::suspended;
+    t->sequence_seen = true;
+    t->sequence = kKindOfStream;
+    return Step::go_on;
   case kKindOfStream:
     if (!peek_start_code(r, &code))
       return Step::suspended;
@@ -63,6 +70,7 @@ Step sequence_step(DuvTranscoder* t) {
   case kGroupExtensions:
     return next_when_complete(t, parse_extension_and_user_data(m, 1), kPictureHeader);
   case kPictureHeader:
+    t->picture_open = true;
     return next_when_complete(t, parse_picture_header(m), kPictureCoding);
   case kPictureCoding:
     return next_when_complete(t, parse_picture_coding_extension(m), kPictureExtensions);
@@ -76,6 +84,7 @@ Step sequence_step(DuvTranscoder* t) {
   case kMpeg1PictureData:
     if (!transcode_picture_data(t))
       return Step::suspended;
+    t->picture_open = false;
     duv_writer_put_end_code(&t->writer, kDuvFrameEndCode);
     t->sequence = t->sequence == kPictureData ? kAfterPicture : kMpeg1Next;
     return Step::go_on;
@@ -115,6 +124,7 @@ Step sequence_step(DuvTranscoder* t) {
       begin_frame(t);
     return Step::go_on;
   case kMpeg1PictureHeader:
+    t->picture_open = true;
     return next_when_complete(t, parse_picture_header(m), kMpeg1Next);
   case kMpeg1UserData:
     return next_when_complete(t, skip_user_data(m), kMpeg1Next);
@@ -139,6 +149,63 @@ bool only_bytes_after_the_end(const DuvTranscoder* t) {
 // all of its fields.
 bool sequence_header_cut_short(const DuvTranscoder* t) {
   return t->mpeg.cursors.sequence_header.step != 0;
+}
+
+// The address of a picture's last macroblock: an interlaced MPEG-2 sequence
+// codes its frames in pairs of macroblock rows, its fields in half as many.
+std::int32_t last_macroblock_address(const MpegVideoState& v) {
+  std::uint32_t rows = v.vertical_size_value / 16;
+  if (v.mpeg1 == 0 && v.progressive_sequence == 0)
+    rows = (v.picture_structure == 3 ? 2 : 1) * ((v.vertical_size_value + 31) / 32);
+  return macroblock_columns(v) * static_cast<std::int32_t>(rows) - 1;
+}
+
+// Whether a picture has begun (its start code was seen) and not ended.
+bool inside_picture(const DuvTranscoder* t) {
+  return t->picture_open || t->sequence == kPictureHeader || t->sequence == kMpeg1PictureHeader;
+}
+
+// Whether the slices of a picture are being read: the input may end there
+// when the last slice reached the picture's last macroblock.
+bool inside_picture_data(const DuvTranscoder* t) {
+  return t->sequence == kPictureData || t->sequence == kMpeg1PictureData;
+}
+
+// The sequence end code, fed where a stream that ended without one stops.
+constexpr std::uint8_t kSequenceEndBytes[] = {0x00, 0x00, 0x01, 0xB7};
+
+// Refuses a stream that ends early with ERR_INVALID_DATA_FILE and a cause
+// naming where it ends.
+EngineResult cut_short(DuvTranscoder* t, bool in_picture, std::uint32_t pictures) {
+  char cause[96];
+  if (in_picture)
+    std::snprintf(cause, sizeof cause, "the input ends inside picture %u", pictures + 1);
+  else
+    std::snprintf(cause, sizeof cause, "the input ends inside the headers after picture %u",
+                  pictures);
+  note_failure_cause(cause, ERR_INVALID_DATA_FILE);
+  duv_writer_store_completed_bytes(&t->writer);
+  return ERR_INVALID_DATA_FILE;
+}
+
+// A stream whose input ended without its sequence end code: finished as if
+// the code followed when that completes the picture being read up to its
+// last macroblock, or ends the sequence between pictures; else refused.
+// (The last codes of a block can only be told apart with the bits after
+// them, so the end code is fed and the outcome judged.)
+EngineResult close_open_stream(DuvTranscoder* t) {
+  const bool in_picture = inside_picture(t);
+  const std::uint32_t pictures = t->pictures;
+  if (sequence_header_cut_short(t) || (in_picture && !inside_picture_data(t)))
+    return cut_short(t, in_picture, pictures);
+  const EngineResult fed = duv_transcoder_feed(t, kSequenceEndBytes, sizeof kSequenceEndBytes);
+  if (fed < 0 && fed != ERR_INVALID_VIDEO_STREAM && fed != ERR_VIDEO_NOT_COMPLIANT)
+    return fed; // the sink's failure
+  const bool ended =
+      fed == 0 && t->sequence == kFindStart && !chunk_reader_holds_input(&t->mpeg.bits) &&
+      t->pictures == pictures + (in_picture ? 1 : 0) &&
+      (!in_picture || t->macroblock_address == last_macroblock_address(t->mpeg.video));
+  return ended ? 0 : cut_short(t, in_picture, pictures);
 }
 
 } // namespace
@@ -177,11 +244,13 @@ EngineResult duv_transcoder_finish(DuvTranscoder* t, DuvHeaderBytes* header) {
   ChunkBitReader* r = &t->mpeg.bits;
   if (r->result < 0)
     return r->result;
-  if ((chunk_reader_holds_input(r) && !only_bytes_after_the_end(t)) ||
-      sequence_header_cut_short(t)) {
-    duv_writer_store_completed_bytes(&t->writer);
-    return ERR_INVALID_DATA_FILE;
+  if (!t->sequence_seen && !sequence_header_cut_short(t)) {
+    note_failure_cause("no MPEG video sequence found", ERR_INVALID_VIDEO_STREAM);
+    return ERR_INVALID_VIDEO_STREAM;
   }
+  if (!only_bytes_after_the_end(t))
+    if (const EngineResult closed = close_open_stream(t); closed < 0)
+      return closed;
   duv_writer_flush(&t->writer);
   if (r->result < 0)
     return r->result;

@@ -127,12 +127,17 @@ struct DuvTranscoder {
   MotionState motion;
   BlockState block;
   bool sequence_ended; // a sequence end code has been read
+  bool sequence_seen;  // a sequence header has been read
+  bool picture_open;   // a picture header was read and its data has not ended
   bool first_macroblock_of_frame;
   bool first_macroblock_of_slice;
   bool rebase[3]; // the component's next DC is coded against the reset value
   bool forced_quantiser;
   int macroblock_type;
   std::uint32_t slice_quantiser;
+  // The address of the macroblock read last in the picture (kept after the
+  // picture ends, until the next slice starts).
+  std::int32_t macroblock_address;
   std::int32_t dc_predictor[3];
   int block_count;
   int block_index;
@@ -160,6 +165,11 @@ inline bool dct_type_present(const MpegVideoState& v) {
 
 inline int block_count_of(std::uint32_t chroma_format) {
   return chroma_format == 1 ? 6 : (chroma_format == 2 ? 8 : 12);
+}
+
+// Macroblocks in a row of the picture.
+inline std::int32_t macroblock_columns(const MpegVideoState& v) {
+  return static_cast<std::int32_t>((v.horizontal_size_value + 15) / 16);
 }
 
 inline DctTable coefficient_table(const MpegVideoState& v) {

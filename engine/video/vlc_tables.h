@@ -37,6 +37,8 @@ struct VlcMatch {
 inline constexpr int kAddressIncrementMaxBits = 11;
 // macroblock_escape (0000 0001 000): adds 33 to the increment that follows.
 inline constexpr VlcCode kMacroblockEscape = {0x008, 11};
+// What each macroblock_escape adds to the increment.
+inline constexpr int kMacroblockEscapeIncrement = 33;
 // macroblock_stuffing of MPEG-1 streams (0000 0001 111): carries nothing.
 inline constexpr VlcCode kMacroblockStuffing = {0x00F, 11};
 

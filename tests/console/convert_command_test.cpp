@@ -1,6 +1,7 @@
 // kelmux convert end to end: its messages and exit status, the output name
 // rules, MPEG video and program-stream input, and the failures a user meets
-// (P-pictures, cut streams, a missing sequence end code, a missing stream).
+// (P-pictures, cut streams, no video at all, a missing stream) and a
+// stream without its sequence end code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"c", "a.m2v"},
                 {{"a.m2v", std::string(100, '\xAA')}},
                 "",
-                "file name: a.duv\ninvalid data file\n",
+                "file name: a.m2v\ninvalid video stream\nno MPEG video sequence found\n",
+                -1},
+        CliCase{"empty_input",
+                {"c", "a.m2v"},
+                {{"a.m2v", ""}},
+                "",
+                "file name: a.m2v\ninvalid video stream\nno MPEG video sequence found\n",
                 -1}),
     CliCaseName());
 
@@ -123,25 +130,39 @@ TEST(ConvertCommand, OutputNameGoesIntoTheOutputDirectory) {
   EXPECT_FALSE(file_exists(w.dir.file("b.duv")));
 }
 
-// A P-picture, a stream cut inside a picture, and a stream without its
-// sequence end code (as ffmpeg writes it).
+// A P-picture and streams cut inside a picture: the input is named, with
+// the picture that was cut.
 TEST(ConvertCommand, StreamsThatCannotBeConverted) {
   Workspace w;
   w.put("duv_p_picture.m2v", "p.m2v");
   Bytes stream = read_bytes(media_path("duv_m2_fine_dc11.m2v"));
   write_bytes(w.dir.file("cut.m2v"), Bytes(stream.begin(), stream.begin() + stream.size() / 2));
-  write_bytes(w.dir.file("open.m2v"), Bytes(stream.begin(), stream.end() - 4));
+  // The last picture without its last byte and the end code.
+  write_bytes(w.dir.file("short.m2v"), Bytes(stream.begin(), stream.end() - 5));
   struct Case {
     const char* input;
     const char* err;
   };
-  for (const Case& c : {Case{"p.m2v", "file name: p.duv\nvideo stream not compliant\n"},
-                        Case{"cut.m2v", "file name: cut.duv\ninvalid data file\n"},
-                        Case{"open.m2v", "file name: open.duv\ninvalid data file\n"}}) {
+  for (const Case& c :
+       {Case{"p.m2v", "file name: p.m2v\nvideo stream not compliant\n"},
+        Case{"cut.m2v", "file name: cut.m2v\ninvalid data file\nthe input ends inside picture 2\n"},
+        Case{"short.m2v",
+             "file name: short.m2v\ninvalid data file\nthe input ends inside picture 3\n"}}) {
     const ProcessResult r = w.kelmux({"c", c.input});
     EXPECT_EQ(r.status, 255) << c.input;
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// Without its sequence end code, as ffmpeg writes it, a stream converts to
+// the file of the same stream closed by the end code.
+TEST(ConvertCommand, StreamWithoutEndCodeConvertsWhole) {
+  Workspace w;
+  const Bytes stream = read_bytes(media_path("duv_m2_fine_dc11.m2v"));
+  write_bytes(w.dir.file("open.m2v"), Bytes(stream.begin(), stream.end() - 4));
+  const ProcessResult r = w.kelmux({"c", "open.m2v"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_bytes(w.dir.file("open.duv")), expected_duv("duv_m2_fine_dc11.m2v"));
 }
 
 } // namespace

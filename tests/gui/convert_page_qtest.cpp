@@ -64,7 +64,7 @@ private slots:
     const QString log = h.start();
     QCOMPARE(h.boxes.texts(), QStringList{"video stream not compliant"});
     QVERIFY2(
-        log.endsWith(q("file name: " + out.file("b.duv") + "\nvideo stream not compliant\n\n")),
+        log.endsWith(q("file name: " + in.file("b.m2v") + "\nvideo stream not compliant\n\n")),
         qPrintable(log));
     QVERIFY(!log.contains(q(in.file("c.m2v"))));
     // The failed conversion leaves what it wrote, as kelmux does.

@@ -2,9 +2,11 @@
 // each slice's first macroblock carries its quantiser and DC values coded
 // against the running predictors, DC values are clamped, MPEG-1 streams keep
 // their escapes and lose their stuffing, concealment vectors are dropped,
-// and bad streams fail with the right result.
+// a stream without its sequence end code ends as if it followed, and bad
+// streams fail with the right result and cause.
 #include <gtest/gtest.h>
 
+#include "engine/failure_note.h"
 #include "engine/video/duv_format.h"
 #include "tests/video/duv_test_support.h"
 #include "tests/video/mpeg_stream_builder.h"
@@ -212,7 +214,7 @@ TEST(DuvTranscoderSyntax, BadStreamsFail) {
       {"P-picture", stream_of(p_picture, {four_slices()}), ERR_VIDEO_NOT_COMPLIANT},
       {"too wide", stream_of(too_wide, {four_slices()}), ERR_INVALID_VIDEO_STREAM},
       {"cut", Bytes(whole.begin(), whole.begin() + whole.size() * 2 / 3), ERR_INVALID_DATA_FILE},
-      {"no end code", Bytes(whole.begin(), whole.end() - 4), ERR_INVALID_DATA_FILE},
+      {"no end code, a row short", Bytes(whole.begin(), whole.end() - 4), ERR_INVALID_DATA_FILE},
       {"second sequence header cut", cut_header, ERR_INVALID_DATA_FILE},
       {"second sequence header code only", header_code, ERR_INVALID_DATA_FILE},
   };
@@ -220,6 +222,102 @@ TEST(DuvTranscoderSyntax, BadStreamsFail) {
     EXPECT_EQ(transcode(c.stream, c.stream.size()).result, c.result) << c.name;
     EXPECT_EQ(transcode(c.stream, 3).result, c.result) << c.name;
   }
+}
+
+// Without its sequence end code, a stream whose last picture reached its
+// last macroblock gives what the stream closed by the end code gives, in
+// any pieces: MPEG-2 and MPEG-1, an interlaced frame coded in two pairs of
+// rows, slices that start mid-row and macroblock escapes, zero bytes after
+// the last slice.
+TEST(DuvTranscoderSyntax, StreamWithoutEndCodeEndsAsIfClosed) {
+  StreamParams mpeg2;
+  StreamParams mpeg1;
+  mpeg1.mpeg1 = true;
+  StreamParams interlaced;
+  interlaced.height = 48; // interlaced: four macroblock rows
+  interlaced.progressive_sequence = false;
+  StreamParams wide;
+  wide.width = 16 * 40;
+  TestMacroblock far = mb({1, 2, 3, 4, 5, 6}, -1, 6);
+  far.escapes = 1; // 33 + 6: from the first column to the row's last
+  const std::vector<TestSlice> two = {{0, 3, {mb({5, -3, 0, 1, 7, -7}), mb({1, 1, 1, 1, 1, 1})}}};
+  const std::vector<TestSlice> split = {{0, 3, {mb({5, -3, 0, 1, 7, -7})}},
+                                        {0, 4, {mb({1, 1, 1, 1, 1, 1}, -1, 2)}}};
+  std::vector<TestSlice> rows;
+  for (int row = 0; row < 4; ++row)
+    rows.push_back({row, 2 + row, {mb({row, 1, 1, 1, 1, 1}), mb({1, 1, 1, 1, 1, 1})}});
+  struct Case {
+    const char* name;
+    StreamParams params;
+    std::vector<std::vector<TestSlice>> pictures;
+    std::size_t zero_bytes;
+  };
+  const Case cases[] = {
+      {"MPEG-2", mpeg2, {two, split}, 0},
+      {"MPEG-1", mpeg1, {split, two}, 0},
+      {"interlaced", interlaced, {rows}, 0},
+      {"escape", wide, {{{0, 5, {mb({1, 1, 1, 1, 1, 1}), far}}}}, 0},
+      {"zero bytes after", mpeg2, {two}, 3},
+  };
+  for (const Case& c : cases) {
+    const Bytes closed = stream_of(c.params, c.pictures);
+    Bytes open(closed.begin(), closed.end() - 4);
+    open.insert(open.end(), c.zero_bytes, 0);
+    const Transcoded reference = transcode(closed, closed.size());
+    ASSERT_EQ(reference.result, 0) << c.name;
+    for (std::size_t piece : {open.size(), std::size_t{1}, std::size_t{7}}) {
+      const Transcoded t = transcode(open, piece);
+      ASSERT_EQ(t.result, 0) << c.name << ", pieces of " << piece;
+      EXPECT_EQ(t.body, reference.body) << c.name << ", pieces of " << piece;
+      EXPECT_EQ(t.header, reference.header) << c.name << ", pieces of " << piece;
+    }
+  }
+}
+
+// A stream that ends before its last picture is whole fails, and the cause
+// names the picture; one without any sequence header is no video at all.
+TEST(DuvTranscoderSyntax, StreamEndingEarlyNamesWhereItEnds) {
+  StreamParams p;
+  const std::vector<TestSlice> whole = {{0, 3, {mb({5, -3, 0, 1, 7, -7}), mb({1, 1, 1, 1, 1, 1})}}};
+  const std::vector<TestSlice> first_only = {{0, 3, {mb({5, -3, 0, 1, 7, -7})}}};
+  const Bytes one = stream_of(p, {whole});
+  auto without_end = [](Bytes b) { return Bytes(b.begin(), b.end() - 4); };
+  Bytes picture_code = without_end(one);
+  picture_code.insert(picture_code.end(), {0, 0, 1, 0, 0x12});
+  Bytes group_code = without_end(one);
+  group_code.insert(group_code.end(), {0, 0, 1, 0xB8, 0x12});
+  const Bytes mid = without_end(stream_of(p, {whole, whole}));
+  struct Case {
+    const char* name;
+    Bytes stream;
+    EngineResult result;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"inside a macroblock", Bytes(mid.begin(), mid.end() - 3), ERR_INVALID_DATA_FILE,
+       "the input ends inside picture 2"},
+      {"short of the last macroblock", without_end(stream_of(p, {whole, first_only})),
+       ERR_INVALID_DATA_FILE, "the input ends inside picture 2"},
+      {"at the next picture's code", picture_code, ERR_INVALID_DATA_FILE,
+       "the input ends inside picture 2"},
+      {"inside a group header", group_code, ERR_INVALID_DATA_FILE,
+       "the input ends inside the headers after picture 1"},
+      {"inside the sequence header", Bytes(one.begin(), one.begin() + 6), ERR_INVALID_DATA_FILE,
+       "the input ends inside the headers after picture 0"},
+      {"empty", {}, ERR_INVALID_VIDEO_STREAM, "no MPEG video sequence found"},
+      {"no sequence header", Bytes(300, 0x55), ERR_INVALID_VIDEO_STREAM,
+       "no MPEG video sequence found"},
+      {"a group header alone", Bytes(group_code.end() - 5, group_code.end()),
+       ERR_INVALID_VIDEO_STREAM, "no MPEG video sequence found"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t piece : {c.stream.size(), std::size_t{1}}) {
+      forget_failure_notes();
+      EXPECT_EQ(transcode(c.stream, std::max<std::size_t>(piece, 1)).result, c.result) << c.name;
+      const char* cause = noted_failure_cause(c.result);
+      EXPECT_STREQ(cause != nullptr ? cause : "", c.cause) << c.name << ", pieces of " << piece;
+    }
+  forget_failure_notes();
 }
 
 TEST(DuvTranscoderSyntax, FeedRefusesNothingToDo) {

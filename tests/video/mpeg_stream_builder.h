@@ -21,6 +21,7 @@ struct StreamParams {
   int chroma_format = 1;
   int dc_precision = 0; // intra_dc_precision
   int picture_type = 1;
+  bool progressive_sequence = true;
   bool frame_pred_frame_dct = true;
   bool concealment_vectors = false;
   bool intra_vlc_format = false;
@@ -67,7 +68,7 @@ inline void put_sequence_extension(BitWriter& w, const StreamParams& p) {
   w.start_code(0xB5);
   w.put(1, 4);
   w.put(0x48, 8);
-  w.put(1, 1); // progressive_sequence
+  w.put(p.progressive_sequence, 1);
   w.put(static_cast<std::uint32_t>(p.chroma_format), 2);
   w.put(0, 4); // size extensions
   w.put(0, 12);
