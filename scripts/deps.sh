@@ -8,6 +8,7 @@ packages=(
   libgtest-dev                               # tests
   clang libclang-rt-14-dev                   # fuzzers and sanitizers under clang
   ffmpeg sox                                 # test media and reference tools
+  gstreamer1.0-tools gstreamer1.0-plugins-bad  # GStreamer's mpeg2enc: test video with its own matrices
   hyperfine time                             # benchmarks
   libpng-dev                                 # duvview's PNG output
   qt6-base-dev qt6-multimedia-dev            # the two GUI programs

@@ -44,44 +44,134 @@ Coefficients copy_coefficients_in_place(DuvTranscoder* t) {
   return outcome;
 }
 
-// One coefficient code through the resumable reader.
-Coefficients copy_one_coefficient(DuvTranscoder* t, DctTable table, bool* wait) {
-  ChunkBitReader* r = &t->mpeg.bits;
+// What reading one coefficient code gave.
+enum class CodeRead { end_of_block, coefficient, wait, error };
+
+// One coefficient code as read: its bits (right-aligned) and length, and
+// for a coefficient its run and signed level.
+struct CoefficientCode {
+  std::uint32_t bits;
+  int length;
+  int run;
+  int level;
+};
+
+// The level of an escape's n bits (24 in MPEG-2 form, 20 or 28 in MPEG-1
+// form), right-aligned.
+int escape_level(std::uint32_t bits, int n) {
+  if (n == 24) {
+    const int v = static_cast<int>(bits & 0xFFF);
+    return v >= 2048 ? v - 4096 : v;
+  }
+  if (n == 20) {
+    const int v = static_cast<int>(bits & 0xFF);
+    return v >= 128 ? v - 256 : v;
+  }
+  const int v = static_cast<int>(bits & 0xFF);
+  return (bits & 0x8000) != 0 ? v - 256 : v;
+}
+
+// Reads one coefficient code (or end_of_block) through the resumable reader.
+CodeRead read_coefficient(ChunkBitReader* r, DctTable table, bool mpeg1, CoefficientCode* c) {
   const VlcCode end = vlc_dct_end_of_block(table);
   std::uint32_t bits;
-  *wait = true;
   if (!chunk_reader_peek(r, end.length, &bits))
-    return Coefficients::more;
+    return CodeRead::wait;
   if (bits == end.code) {
     chunk_reader_commit(r);
-    duv_writer_put_code(&t->writer, end);
-    *wait = false;
-    return Coefficients::end_of_block;
+    *c = {end.code, end.length, 0, 0};
+    return CodeRead::end_of_block;
   }
   if (!chunk_reader_peek(r, kDctCoefficientMaxBits + 1, &bits))
-    return Coefficients::more;
+    return CodeRead::wait;
   const DctMatch m = vlc_dct_coefficient(table, bits << (31 - kDctCoefficientMaxBits));
   if (m.kind == DctCodeKind::coefficient) {
     const int n = m.length + 1;
     chunk_reader_skip(r, n);
-    duv_writer_put_bits(&t->writer, bits >> (kDctCoefficientMaxBits + 1 - n), n);
-    *wait = false;
-    return Coefficients::more;
+    bits >>= kDctCoefficientMaxBits + 1 - n;
+    *c = {bits, n, m.run, (bits & 1) != 0 ? -m.level : m.level};
+    return CodeRead::coefficient;
   }
-  const bool mpeg1 = t->mpeg.video.mpeg1 != 0;
   const int peek = mpeg1 ? 28 : 24;
   if (!chunk_reader_peek(r, peek, &bits))
-    return Coefficients::more;
-  *wait = false;
+    return CodeRead::wait;
   if ((bits >> (peek - 6)) != kDctEscape.code)
-    return Coefficients::error;
+    return CodeRead::error;
   const int n = escape_length(mpeg1, bits << (32 - peek));
   chunk_reader_skip(r, n);
-  duv_writer_put_bits(&t->writer, bits >> (peek - n), n);
-  return Coefficients::more;
+  bits >>= peek - n;
+  *c = {bits, n, static_cast<int>((bits >> (n - 12)) & 63), escape_level(bits, n)};
+  return CodeRead::coefficient;
+}
+
+// One coefficient code through the resumable reader, copied as it stands.
+Coefficients copy_one_coefficient(DuvTranscoder* t, DctTable table, bool* wait) {
+  CoefficientCode c;
+  const CodeRead read = read_coefficient(&t->mpeg.bits, table, t->mpeg.video.mpeg1 != 0, &c);
+  *wait = read == CodeRead::wait;
+  if (read == CodeRead::wait)
+    return Coefficients::more;
+  if (read == CodeRead::error)
+    return Coefficients::error;
+  duv_writer_put_bits(&t->writer, c.bits, c.length);
+  return read == CodeRead::end_of_block ? Coefficients::end_of_block : Coefficients::more;
+}
+
+// Writes a coefficient: its table code and sign, else an escape in the
+// stream's form.
+void put_coefficient(DuvWriter* w, DctTable table, bool mpeg1, int run, int level) {
+  const int magnitude = level < 0 ? -level : level;
+  const VlcCode code = vlc_dct_coefficient_code(table, run, magnitude);
+  if (code.length != 0) {
+    duv_writer_put_bits(w, (std::uint32_t{code.code} << 1) | (level < 0 ? 1 : 0), code.length + 1);
+    return;
+  }
+  duv_writer_put_bits(w, (kDctEscape.code << 6) | static_cast<std::uint32_t>(run), 12);
+  const auto bits = static_cast<std::uint32_t>(level);
+  if (!mpeg1)
+    duv_writer_put_bits(w, bits & 0xFFF, 12);
+  else if (magnitude <= 127)
+    duv_writer_put_bits(w, bits & 0xFF, 8);
+  else
+    duv_writer_put_bits(w, level > 0 ? bits : 0x8000 | (bits & 0xFF), 16);
+}
+
+// The coefficients of a block, each level requantised to the default
+// matrix; those that round away to 0 leave their run to the next one.
+bool requantise_coefficients(DuvTranscoder* t) {
+  const DctTable table = coefficient_table(t->mpeg.video);
+  const bool mpeg1 = t->mpeg.video.mpeg1 != 0;
+  const int component = component_of(t->block_index);
+  for (;;) {
+    CoefficientCode c;
+    const CodeRead read = read_coefficient(&t->mpeg.bits, table, mpeg1, &c);
+    if (read == CodeRead::wait)
+      return false;
+    const int position = t->coefficient_position + c.run;
+    if (read == CodeRead::error || (read == CodeRead::coefficient && position > 63)) {
+      chunk_reader_fail(&t->mpeg.bits, ERR_INVALID_VIDEO_STREAM);
+      return false;
+    }
+    if (read == CodeRead::end_of_block) {
+      duv_writer_put_code(&t->writer, vlc_dct_end_of_block(table));
+      t->coefficient_position = 1;
+      t->dropped_run = 0;
+      return true;
+    }
+    const int requantised = intra_requantise(t->requantiser, component, position, c.level);
+    if (requantised == 0) {
+      t->dropped_run += c.run + 1;
+    } else {
+      put_coefficient(&t->writer, table, mpeg1, c.run + t->dropped_run, requantised);
+      t->dropped_run = 0;
+    }
+    t->coefficient_position = position + 1;
+  }
 }
 
 bool copy_coefficients(DuvTranscoder* t) {
+  if (t->requantise)
+    return requantise_coefficients(t);
   const DctTable table = coefficient_table(t->mpeg.video);
   for (;;) {
     Coefficients c = copy_coefficients_in_place(t);
@@ -386,15 +476,17 @@ bool transcode_slice(DuvTranscoder* t) {
         return false;
       start_slice_macroblocks(t);
       break;
-    case kMacroblock:
-      if (t->macroblock == kStuffing && copy_plain_macroblocks(t))
+    case kMacroblock: {
+      // Requantised coefficients are walked one by one.
+      const bool whole = t->macroblock == kStuffing && !t->requantise;
+      if (whole && copy_plain_macroblocks(t))
         break;
-      if (!(t->macroblock == kStuffing && transcode_macroblock_in_place(t)) &&
-          !transcode_macroblock(t))
+      if (!(whole && transcode_macroblock_in_place(t)) && !transcode_macroblock(t))
         return false;
       end_macroblock(t);
       t->slice = kMoreMacroblocks;
       break;
+    }
     case kMoreMacroblocks:
       if (!chunk_reader_peek(r, 23, &bits))
         return false;
@@ -463,6 +555,13 @@ bool transcode_picture_data(DuvTranscoder* t) {
 }
 
 void begin_frame(DuvTranscoder* t) {
-  duv_writer_put_bits(&t->writer, frame_flags(t->mpeg.video), 8);
+  const MpegVideoState& v = t->mpeg.video;
+  duv_writer_put_bits(&t->writer, frame_flags(v), 8);
   t->first_macroblock_of_frame = true;
+  t->requantise = !intra_matrices_are_default(t->matrices, v.chroma_format);
+  if (t->requantise)
+    intra_requantiser_set(&t->requantiser, t->matrices, v.chroma_format, v.alternate_scan != 0,
+                          v.mpeg1 != 0);
+  t->coefficient_position = 1;
+  t->dropped_run = 0;
 }

@@ -19,6 +19,34 @@ Step next_when_complete(DuvTranscoder* t, ParseOutcome outcome, SequenceState ne
   return Step::go_on;
 }
 
+// A sequence header sets both intra matrices: to the one it loads, else to
+// the default.
+void load_sequence_matrices(DuvTranscoder* t) {
+  const MpegVideoState& v = t->mpeg.video;
+  intra_matrices_default(&t->matrices);
+  if (v.load_intra_quantiser_matrix != 0)
+    for (int kind = 0; kind < 2; ++kind)
+      intra_matrices_load(&t->matrices, kind, v.intra_quantiser_matrix);
+}
+
+// Clears what a quant matrix extension of an earlier picture loaded, so that
+// only one among this picture's extensions counts.
+void forget_quant_matrix_extension(MpegVideoState* v) {
+  v->quant_load_intra = 0;
+  v->quant_load_chroma_intra = 0;
+}
+
+// A quant matrix extension's intra matrix replaces both matrices; its
+// chroma intra matrix then replaces the chrominance one.
+void load_picture_matrices(DuvTranscoder* t) {
+  const MpegVideoState& v = t->mpeg.video;
+  if (v.quant_load_intra != 0)
+    for (int kind = 0; kind < 2; ++kind)
+      intra_matrices_load(&t->matrices, kind, v.intra_quantiser_matrix);
+  if (v.quant_load_chroma_intra != 0)
+    intra_matrices_load(&t->matrices, 1, v.chroma_intra_quantiser_matrix);
+}
+
 // The state an MPEG-1 stream moves to for the start code ahead.
 SequenceState mpeg1_state_for(std::uint32_t code) {
   switch (code) {
@@ -48,6 +76,7 @@ Step sequence_step(DuvTranscoder* t) {
     if (parse_sequence_header(m) != kParseComplete)
       return Step::suspended;
     t->sequence_seen = true;
+    load_sequence_matrices(t);
     t->sequence = kKindOfStream;
     return Step::go_on;
   case kKindOfStream:
@@ -73,10 +102,15 @@ Step sequence_step(DuvTranscoder* t) {
     t->picture_open = true;
     return next_when_complete(t, parse_picture_header(m), kPictureCoding);
   case kPictureCoding:
-    return next_when_complete(t, parse_picture_coding_extension(m), kPictureExtensions);
+    if (parse_picture_coding_extension(m) != kParseComplete)
+      return Step::suspended;
+    forget_quant_matrix_extension(&m->video);
+    t->sequence = kPictureExtensions;
+    return Step::go_on;
   case kPictureExtensions:
     if (parse_extension_and_user_data(m, 2) != kParseComplete)
       return Step::suspended;
+    load_picture_matrices(t);
     begin_frame(t);
     t->sequence = kPictureData;
     return Step::go_on;
@@ -97,7 +131,11 @@ Step sequence_step(DuvTranscoder* t) {
       t->sequence = code == kSequenceEndCode ? kEndOrMore : kRepeatedHeader;
     return Step::go_on;
   case kRepeatedHeader:
-    return next_when_complete(t, parse_sequence_header(m), kRepeatedExtension);
+    if (parse_sequence_header(m) != kParseComplete)
+      return Step::suspended;
+    load_sequence_matrices(t);
+    t->sequence = kRepeatedExtension;
+    return Step::go_on;
   case kRepeatedExtension:
     return next_when_complete(t, parse_sequence_extension(m), kEndOrMore);
   case kEndOrMore:
@@ -129,7 +167,11 @@ Step sequence_step(DuvTranscoder* t) {
   case kMpeg1UserData:
     return next_when_complete(t, skip_user_data(m), kMpeg1Next);
   case kMpeg1SequenceHeader:
-    return next_when_complete(t, parse_sequence_header(m), kMpeg1Next);
+    if (parse_sequence_header(m) != kParseComplete)
+      return Step::suspended;
+    load_sequence_matrices(t);
+    t->sequence = kMpeg1Next;
+    return Step::go_on;
   case kMpeg1GroupHeader:
     return next_when_complete(t, parse_group_of_pictures_header(m), kMpeg1Next);
   }

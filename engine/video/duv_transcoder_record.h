@@ -50,6 +50,7 @@
 #include <cstdint>
 
 #include "engine/video/duv_bit_writer.h"
+#include "engine/video/intra_quantiser.h"
 #include "engine/video/mpeg_video_headers.h"
 #include "engine/video/vlc_tables.h"
 
@@ -146,6 +147,15 @@ struct DuvTranscoder {
   std::uint32_t dc_size;
   std::uint32_t slices_in_picture;
   std::uint32_t pictures;
+  // The intra matrices in force; when a picture's differ from the default,
+  // its AC levels are requantised (requantise set) and the coefficients of
+  // a block are walked one by one: the scan position of the next one, and
+  // the run of those that rounded away, which joins the next one's run.
+  IntraMatrices matrices;
+  bool requantise;
+  IntraRequantiser requantiser;
+  int coefficient_position;
+  int dropped_run;
   DuvWriter writer;
 };
 

@@ -492,3 +492,26 @@ constexpr std::array<std::array<VlcCode, kDctDcSizeLargest + 1>, 2> kDctDcSizeCo
 const std::array<DctCode, kDctCodeCount>& vlc_dct_codes(DctTable table) {
   return kDctCodes[static_cast<int>(table)];
 }
+
+namespace {
+
+using CodesByRunAndLevel = std::array<std::array<VlcCode, kDctCodeLargestLevel + 1>, 64>;
+
+constexpr CodesByRunAndLevel
+codes_by_run_and_level(const std::array<DctCode, kDctCodeCount>& codes) {
+  CodesByRunAndLevel out{};
+  for (const DctCode& c : codes)
+    out[c.run][c.level] = {c.code, c.length};
+  return out;
+}
+
+constexpr std::array<CodesByRunAndLevel, 2> kDctCodesByRunAndLevel = {
+    codes_by_run_and_level(kDctCodes[0]), codes_by_run_and_level(kDctCodes[1])};
+
+} // namespace
+
+VlcCode vlc_dct_coefficient_code(DctTable table, int run, int level) {
+  if (run < 0 || run > 63 || level < 1 || level > kDctCodeLargestLevel)
+    return {0, 0};
+  return kDctCodesByRunAndLevel[static_cast<int>(table)][run][level];
+}

@@ -122,6 +122,11 @@ struct DctCode {
   std::uint8_t level;
 };
 inline constexpr std::size_t kDctCodeCount = 111;
+// The largest level a coefficient code of either table carries.
+inline constexpr int kDctCodeLargestLevel = 40;
+// The code (without its sign bit) of run 0..63 and level 1.. in the table;
+// length 0 when the table has none (the coefficient then takes an escape).
+VlcCode vlc_dct_coefficient_code(DctTable table, int run, int level);
 // Every coefficient code of the table, by run and then level (end_of_block
 // and escape are not listed).
 const std::array<DctCode, kDctCodeCount>& vlc_dct_codes(DctTable table);

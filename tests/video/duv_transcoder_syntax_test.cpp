@@ -2,12 +2,14 @@
 // each slice's first macroblock carries its quantiser and DC values coded
 // against the running predictors, DC values are clamped, MPEG-1 streams keep
 // their escapes and lose their stuffing, concealment vectors are dropped,
+// intra matrices of the stream's own are requantised to the default one,
 // a stream without its sequence end code ends as if it followed, and bad
 // streams fail with the right result and cause.
 #include <gtest/gtest.h>
 
 #include "engine/failure_note.h"
 #include "engine/video/duv_format.h"
+#include "engine/video/intra_quantiser.h"
 #include "tests/video/duv_test_support.h"
 #include "tests/video/mpeg_stream_builder.h"
 
@@ -318,6 +320,69 @@ TEST(DuvTranscoderSyntax, StreamEndingEarlyNamesWhereItEnds) {
       EXPECT_STREQ(cause != nullptr ? cause : "", c.cause) << c.name << ", pieces of " << piece;
     }
   forget_failure_notes();
+}
+
+// The default intra matrix in the zigzag order a stream carries it, each
+// weight times factor; weight 1 at the first AC position when lowered.
+std::vector<int> coded_matrix(int factor, bool lowered = false) {
+  std::vector<int> m;
+  for (int i = 0; i < 64; ++i)
+    m.push_back(kDefaultIntraMatrix[kZigzagScan[i]] * factor);
+  if (lowered)
+    m[1] = 1;
+  return m;
+}
+
+// A stream with intra matrices of its own gives the DUV frame of the same
+// picture coded with the default matrix: each AC level times the stream's
+// weight over the default weight, rounded, clipped to the escape's range; a
+// level that rounds to 0 leaves its run to the next coefficient. The
+// matrix of the sequence header, MPEG-2 and MPEG-1, and a quant matrix
+// extension's chroma intra matrix for 4:2:2, which leaves luminance as it is.
+TEST(DuvTranscoderSyntax, OwnIntraMatricesAreRequantised) {
+  StreamParams doubled;
+  doubled.intra_matrix = coded_matrix(2);
+  StreamParams doubled_mpeg1 = doubled;
+  doubled_mpeg1.mpeg1 = true;
+  StreamParams chroma;
+  chroma.chroma_format = 2;
+  chroma.chroma_intra_matrix = coded_matrix(2);
+  StreamParams lowered;
+  lowered.intra_matrix = coded_matrix(1, true);
+  const char* one = "11 0 10";                           // run 0 level 1
+  const char* two = "0100 0 10";                         // run 0 level 2
+  const char* large = "000001 000000 011111010000 10";   // escape: run 0 level 2000
+  const char* largest = "000001 000000 011111111111 10"; // level 2047
+  struct Case {
+    const char* name;
+    StreamParams params;
+    const char* luma_in;
+    const char* luma_out;
+    const char* chroma_in;
+    const char* chroma_out;
+  };
+  const Case cases[] = {
+      {"sequence header", doubled, one, two, one, two},
+      {"MPEG-1", doubled_mpeg1, one, two, one, two},
+      {"clipped", doubled, large, largest, one, two},
+      {"4:2:2 chroma matrix", chroma, one, one, one, two},
+      {"rounded away", lowered, "11 0 11 0 10", "011 0 10", "11 0 10", "10"},
+  };
+  for (const Case& c : cases) {
+    TestMacroblock in;
+    TestMacroblock out;
+    const int blocks = c.params.chroma_format == 2 ? 8 : 6;
+    for (int i = 0; i < blocks; ++i) {
+      in.blocks.push_back({i, i < 4 ? c.luma_in : c.chroma_in});
+      out.blocks.push_back({i, i < 4 ? c.luma_out : c.chroma_out});
+    }
+    StreamParams plain = c.params;
+    plain.intra_matrix.clear();
+    plain.chroma_intra_matrix.clear();
+    const Transcoded t = convert(stream_of(c.params, {{{0, 3, {in, in}}}}));
+    ASSERT_EQ(t.result, 0) << c.name;
+    EXPECT_EQ(t.body, duv_body_of(plain, {{{0, 3, {out, out}}}})) << c.name;
+  }
 }
 
 TEST(DuvTranscoderSyntax, FeedRefusesNothingToDo) {

@@ -22,6 +22,11 @@ struct StreamParams {
   int dc_precision = 0; // intra_dc_precision
   int picture_type = 1;
   bool progressive_sequence = true;
+  // Intra matrices in zigzag order (empty: not loaded): in the sequence
+  // header, and the chroma intra matrix in a quant matrix extension of
+  // every picture.
+  std::vector<int> intra_matrix;
+  std::vector<int> chroma_intra_matrix;
   bool frame_pred_frame_dct = true;
   bool concealment_vectors = false;
   bool intra_vlc_format = false;
@@ -51,6 +56,13 @@ struct TestSlice {
 
 inline int component_of_block(int i) { return i < 4 ? 0 : 1 + i % 2; }
 
+// A matrix's load flag and, when loaded, its 64 values.
+inline void put_matrix(BitWriter& w, const std::vector<int>& matrix) {
+  w.put(!matrix.empty(), 1);
+  for (int value : matrix)
+    w.put(static_cast<std::uint32_t>(value), 8);
+}
+
 inline void put_sequence_header(BitWriter& w, const StreamParams& p) {
   w.start_code(0xB3);
   w.put(static_cast<std::uint32_t>(p.width), 12);
@@ -61,7 +73,8 @@ inline void put_sequence_header(BitWriter& w, const StreamParams& p) {
   w.put(1, 1);        // marker_bit
   w.put(20, 10);      // vbv_buffer_size_value
   w.put(0, 1);        // constrained_parameters_flag
-  w.put(0, 2);        // no matrices
+  put_matrix(w, p.intra_matrix);
+  w.put(0, 1); // no non-intra matrix
 }
 
 inline void put_sequence_extension(BitWriter& w, const StreamParams& p) {
@@ -107,6 +120,14 @@ inline void put_picture_headers(BitWriter& w, const StreamParams& p) {
   w.put(1, 1); // chroma_420_type
   w.put(1, 1); // progressive_frame
   w.put(0, 1); // composite_display_flag
+  if (p.chroma_intra_matrix.empty())
+    return;
+  w.start_code(0xB5);
+  w.put(3, 4); // quant matrix extension
+  w.put(0, 1); // intra matrix kept
+  w.put(0, 1); // non-intra matrix kept
+  put_matrix(w, p.chroma_intra_matrix);
+  w.put(0, 1); // chroma non-intra matrix kept
 }
 
 // One picture of the slices, as MPEG source syntax.
