@@ -4,11 +4,9 @@
 // every plane of every frame (the inverse DCTs may round differently).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
-#include "tests/support/files.h"
-#include "tests/support/process.h"
+#include "tests/duvview/ffmpeg_reference.h"
 
 namespace {
 
@@ -16,35 +14,6 @@ struct Stream {
   const char* media;
   bool chroma_422;
 };
-
-// ffmpeg's decoding of a video file (MPEG or Y4M) into raw planar frames.
-Bytes ffmpeg_decode(const std::string& path, bool chroma_422, const std::string& folder) {
-  const std::string raw = folder + "/decoded.yuv";
-  ProcessResult r = run_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                 "-threads", "1", "-i", path, "-fps_mode", "passthrough", "-f",
-                                 "rawvideo", "-pix_fmt", chroma_422 ? "yuv422p" : "yuv420p", raw});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return read_bytes(raw);
-}
-
-// The picture size that ffprobe reads from a stream.
-std::pair<int, int> probe_size(const std::string& path) {
-  ProcessResult r = run_process({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                 "-show_entries", "stream=width,height", "-of", "csv=p=0", path});
-  int w = 0;
-  int h = 0;
-  EXPECT_EQ(std::sscanf(r.out.c_str(), "%d,%d", &w, &h), 2) << r.out << r.err;
-  return {w, h};
-}
-
-double psnr(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-  double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double d = static_cast<double>(a[i]) - b[i];
-    sum += d * d;
-  }
-  return sum == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 * n / sum);
-}
 
 class MatchesFfmpeg : public testing::TestWithParam<Stream> {};
 
@@ -62,26 +31,13 @@ TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
   ProcessResult view = run_process(args, dir.path());
   ASSERT_EQ(view.status, 0) << view.err;
 
-  const Bytes reference = ffmpeg_decode(source, s.chroma_422, dir.path());
-  const Bytes ours = ffmpeg_decode(dir.file("out.y4m"), s.chroma_422, dir.path());
+  const DecodedPair d = decode_both(source, dir.file("out.y4m"), s.chroma_422, dir.path());
   const auto [width, height] = probe_size(source);
-  const std::size_t luma = static_cast<std::size_t>(width) * height;
-  const std::size_t chroma = s.chroma_422 ? luma / 2 : luma / 4;
-  const std::size_t frame = luma + 2 * chroma;
-  ASSERT_GT(reference.size(), 0u);
-  ASSERT_EQ(reference.size() % frame, 0u);
-  ASSERT_EQ(ours.size(), reference.size());
-  EXPECT_NE(view.out.find(std::to_string(reference.size() / frame) + " frames, " +
-                          std::to_string(width) + "x" + std::to_string(height)),
+  EXPECT_NE(view.out.find(std::to_string(d.frames()) + " frames, " + std::to_string(width) + "x" +
+                          std::to_string(height)),
             std::string::npos)
       << view.out;
-  const std::size_t planes[3][2] = {{0, luma}, {luma, chroma}, {luma + chroma, chroma}};
-  for (std::size_t f = 0; f * frame < reference.size(); ++f)
-    for (int p = 0; p < 3; ++p) {
-      const std::size_t at = f * frame + planes[p][0];
-      EXPECT_GE(psnr(ours.data() + at, reference.data() + at, planes[p][1]), 50.0)
-          << "frame " << f << " plane " << p;
-    }
+  expect_planes_match(d, 50.0);
 }
 
 // The converter's streams (all with the default intra matrix): MPEG-1 with
