@@ -2,7 +2,8 @@
 // made by kelmux: the DUV files are those kelmux writes; a stream that cannot
 // become DUV stops the batch with the files after it untouched; a missing
 // input leaves an existing output as it was; a program stream without video
-// leaves no temporary file.
+// leaves no temporary file; a file of the other kind than the one chosen is
+// refused with the kind to choose.
 #include <QRadioButton>
 
 #include <filesystem>
@@ -63,9 +64,8 @@ private slots:
     h.set_output(out.path(), false);
     const QString log = h.start();
     QCOMPARE(h.boxes.texts(), QStringList{"video stream not compliant"});
-    QVERIFY2(
-        log.endsWith(q("file name: " + in.file("b.m2v") + "\nvideo stream not compliant\n\n")),
-        qPrintable(log));
+    QVERIFY2(log.endsWith(q("file name: " + in.file("b.m2v") + "\nvideo stream not compliant\n\n")),
+             qPrintable(log));
     QVERIFY(!log.contains(q(in.file("c.m2v"))));
     // The failed conversion leaves what it wrote, as kelmux does.
     QCOMPARE(q(out.list()), QStringList({"a.duv", "b.duv"}));
@@ -86,6 +86,37 @@ private slots:
       QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
       QVERIFY(log.endsWith(q("file name: " + in.file("gone.zms") + "\nfile not exist\n\n")));
       QCOMPARE(read_text(out.file("gone.duv")), std::string("an earlier conversion"));
+    }
+  }
+
+  // A file of the other kind than the one chosen: the page says which to
+  // choose, on the input, and writes nothing.
+  void wrongKindIsRefusedAndNothingWritten() {
+    struct Case {
+      const char* radio;
+      const char* media;
+      const char* name;
+      const char* message;
+    };
+    const Case cases[] = {
+        {"ctl1023", "duv_m2_vlc1_alt.mpg", "movie.zms",
+         "the file is an MPEG-2 program stream: choose MPEG2 Program Stream (ZMS)"},
+        {"ctl1024", "duv_m2_vlc1_alt.m2v", "video.m2v",
+         "the file is an MPEG video elementary stream: choose MPEG Video Elementary Stream"},
+    };
+    for (const Case& c : cases) {
+      ScratchDir in;
+      ScratchDir out;
+      fs::copy_file(media(c.media), in.file(c.name));
+      PageHarness<CConvertPage> h;
+      click(h.page(), c.radio);
+      QVERIFY(h.drop({in.file(c.name)}));
+      h.set_output(out.path(), false);
+      const QString log = h.start();
+      QCOMPARE(h.boxes.texts(), QStringList{c.message});
+      QVERIFY2(log.endsWith(q("file name: " + in.file(c.name) + "\n" + c.message + "\n\n")),
+               qPrintable(log));
+      QCOMPARE(q(out.list()), QStringList());
     }
   }
 
