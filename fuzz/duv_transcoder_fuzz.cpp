@@ -6,10 +6,12 @@
 // the same result, header and output, whatever sequence end codes or
 // trailing bytes the input holds.
 //
-// The valid stream (sizes, coding choices, one or two sequences, slices,
+// The valid stream (sizes, coding choices, intra matrices, one or two
+// sequences, the last one now and then without its end code, slices,
 // macroblocks, DC values and coefficient codes chosen by the bytes, zero
 // bytes after the end): it is accepted whole and in chunks with the same
-// output, that output is the DUV body the format's rules make of it, and
+// output, that output is the DUV body the format's rules make of it (with
+// the default intra matrix; under others the levels are requantised), and
 // the DUV decoder reads it frame by frame up to the header's frame count.
 // (An output of arbitrary bytes may carry source faults the transcoder
 // copies without judging them, such as an escape of level 0, which the
@@ -24,6 +26,7 @@
 #include "engine/temp_file.h"
 #include "engine/video/duv_decoder.h"
 #include "engine/video/duv_transcoder.h"
+#include "engine/video/intra_quantiser.h"
 #include "tests/video/mpeg_stream_builder.h"
 
 namespace {
@@ -168,9 +171,20 @@ std::vector<TestSlice> picture(Choices& c, const StreamParams& p) {
   return slices;
 }
 
+// An intra matrix in the zigzag order a stream carries it: the default one
+// (loaded though it need not be), or weights of the fuzzer's choice.
+std::vector<int> intra_matrix(Choices& c, bool own) {
+  std::vector<int> m;
+  for (int i = 0; i < 64; ++i)
+    m.push_back(own ? 1 + c.below(255) : kDefaultIntraMatrix[kZigzagScan[i]]);
+  return m;
+}
+
 StreamParams stream_params(Choices& c) {
   StreamParams p;
   p.mpeg1 = c.one_in(4);
+  if (c.one_in(4))
+    p.intra_matrix = intra_matrix(c, c.one_in(2));
   p.width = 16 * (1 + c.below(4));
   p.height = 16 * (1 + c.below(3));
   if (!p.mpeg1) {
@@ -181,6 +195,8 @@ StreamParams stream_params(Choices& c) {
     p.intra_vlc_format = c.below(2) != 0;
     p.alternate_scan = c.below(2) != 0;
     p.q_scale_type = c.below(2) != 0;
+    if (p.chroma_format == 2 && c.one_in(4))
+      p.chroma_intra_matrix = intra_matrix(c, c.one_in(2));
   }
   return p;
 }
@@ -218,14 +234,25 @@ void check_valid_stream(const std::uint8_t* data, std::size_t size, std::uint32_
       put_picture(source, p, slices);
       put_duv_frame(expected, p, slices);
     }
-    source.start_code(0xB7);
+    // The last sequence may end without its end code, as encoders write it.
+    if (sequence > 1 || !c.one_in(3))
+      source.start_code(0xB7);
     expected.start_code(0xB1);
   }
   Bytes stream = source.bytes();
   stream.insert(stream.end(), c.one_in(4) ? c.below(256) : 0, 0);
 
   const Outcome whole = transcode(stream.data(), stream.size(), 0);
-  require(whole.result == 0 && whole.output == expected.bytes());
+  require(whole.result == 0);
+  // Levels under a matrix of the stream's own are requantised.
+  const auto is_default = [](const std::vector<int>& m) {
+    for (std::size_t i = 0; i < m.size(); ++i)
+      if (m[i] != kDefaultIntraMatrix[kZigzagScan[i]])
+        return false;
+    return true;
+  };
+  if (is_default(p.intra_matrix) && is_default(p.chroma_intra_matrix))
+    require(whole.output == expected.bytes());
   require(same(whole, transcode(stream.data(), stream.size(), seed)));
   DuvHeader h{};
   require(duv_header_unpack(whole.header.data(), &h) && h.frame_count == frames &&

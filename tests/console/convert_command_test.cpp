@@ -130,11 +130,12 @@ TEST(ConvertCommand, OutputNameGoesIntoTheOutputDirectory) {
   EXPECT_FALSE(file_exists(w.dir.file("b.duv")));
 }
 
-// A P-picture and streams cut inside a picture: the input is named, with
-// the picture that was cut.
+// P-pictures (in a video file and in a program stream) and streams cut
+// inside a picture: the input is named, with the picture that was cut.
 TEST(ConvertCommand, StreamsThatCannotBeConverted) {
   Workspace w;
   w.put("duv_p_picture.m2v", "p.m2v");
+  w.put("av.mpg", "av.mpg"); // its video has P-pictures
   Bytes stream = read_bytes(media_path("duv_m2_fine_dc11.m2v"));
   write_bytes(w.dir.file("cut.m2v"), Bytes(stream.begin(), stream.begin() + stream.size() / 2));
   // The last picture without its last byte and the end code.
@@ -145,6 +146,7 @@ TEST(ConvertCommand, StreamsThatCannotBeConverted) {
   };
   for (const Case& c :
        {Case{"p.m2v", "file name: p.m2v\nvideo stream not compliant\n"},
+        Case{"av.mpg", "file name: av.mpg\nvideo stream not compliant\n"},
         Case{"cut.m2v", "file name: cut.m2v\ninvalid data file\nthe input ends inside picture 2\n"},
         Case{"short.m2v",
              "file name: short.m2v\ninvalid data file\nthe input ends inside picture 3\n"}}) {
