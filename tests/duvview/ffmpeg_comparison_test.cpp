@@ -46,6 +46,35 @@ double psnr(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
   return sum == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 * n / sum);
 }
 
+// Expects ours (a Y4M file) to hold the pictures ffmpeg decodes from the
+// MPEG stream at source, every plane of every frame within 50 dB; out is
+// duvview's standard output, which names the picture size. Gives the number
+// of frames ffmpeg decoded.
+std::size_t expect_pictures_match(const std::string& source, const std::string& ours_path,
+                                  bool chroma_422, const ScratchDir& dir, const std::string& out) {
+  const Bytes reference = ffmpeg_decode(source, chroma_422, dir.path());
+  const Bytes ours = ffmpeg_decode(ours_path, chroma_422, dir.path());
+  const auto [width, height] = probe_size(source);
+  const std::size_t luma = static_cast<std::size_t>(width) * height;
+  const std::size_t chroma = chroma_422 ? luma / 2 : luma / 4;
+  const std::size_t frame = luma + 2 * chroma;
+  EXPECT_GT(reference.size(), 0u);
+  EXPECT_EQ(reference.size() % frame, 0u);
+  EXPECT_EQ(ours.size(), reference.size());
+  if (reference.empty() || reference.size() % frame != 0 || ours.size() != reference.size())
+    return 0;
+  EXPECT_NE(out.find(std::to_string(width) + "x" + std::to_string(height)), std::string::npos)
+      << out;
+  const std::size_t planes[3][2] = {{0, luma}, {luma, chroma}, {luma + chroma, chroma}};
+  for (std::size_t f = 0; f * frame < reference.size(); ++f)
+    for (int p = 0; p < 3; ++p) {
+      const std::size_t at = f * frame + planes[p][0];
+      EXPECT_GE(psnr(ours.data() + at, reference.data() + at, planes[p][1]), 50.0)
+          << "frame " << f << " plane " << p;
+    }
+  return reference.size() / frame;
+}
+
 class MatchesFfmpeg : public testing::TestWithParam<Stream> {};
 
 TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
@@ -61,27 +90,22 @@ TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
   args.insert(args.end(), {"out.duv", "out.y4m"});
   ProcessResult view = run_process(args, dir.path());
   ASSERT_EQ(view.status, 0) << view.err;
+  const std::size_t frames =
+      expect_pictures_match(source, dir.file("out.y4m"), s.chroma_422, dir, view.out);
+  EXPECT_NE(view.out.find(std::to_string(frames) + " frames, "), std::string::npos) << view.out;
+}
 
-  const Bytes reference = ffmpeg_decode(source, s.chroma_422, dir.path());
-  const Bytes ours = ffmpeg_decode(dir.file("out.y4m"), s.chroma_422, dir.path());
-  const auto [width, height] = probe_size(source);
-  const std::size_t luma = static_cast<std::size_t>(width) * height;
-  const std::size_t chroma = s.chroma_422 ? luma / 2 : luma / 4;
-  const std::size_t frame = luma + 2 * chroma;
-  ASSERT_GT(reference.size(), 0u);
-  ASSERT_EQ(reference.size() % frame, 0u);
-  ASSERT_EQ(ours.size(), reference.size());
-  EXPECT_NE(view.out.find(std::to_string(reference.size() / frame) + " frames, " +
-                          std::to_string(width) + "x" + std::to_string(height)),
-            std::string::npos)
-      << view.out;
-  const std::size_t planes[3][2] = {{0, luma}, {luma, chroma}, {luma + chroma, chroma}};
-  for (std::size_t f = 0; f * frame < reference.size(); ++f)
-    for (int p = 0; p < 3; ++p) {
-      const std::size_t at = f * frame + planes[p][0];
-      EXPECT_GE(psnr(ours.data() + at, reference.data() + at, planes[p][1]), 50.0)
-          << "frame " << f << " plane " << p;
-    }
+// duvview reads the MPEG stream itself (or the program stream that holds it):
+// the same pictures, and the 4:2:2 streams say so themselves.
+class StraightFromTheStream : public testing::TestWithParam<Stream> {};
+
+TEST_P(StraightFromTheStream, MatchesFfmpeg) {
+  const Stream& s = GetParam();
+  const std::string source = media_path(s.media);
+  ScratchDir dir;
+  ProcessResult view = run_process({DUVVIEW_BIN, source, "out.y4m"}, dir.path());
+  ASSERT_EQ(view.status, 0) << view.err;
+  expect_pictures_match(source, dir.file("out.y4m"), s.chroma_422, dir, view.out);
 }
 
 // The converter's streams (all with the default intra matrix): MPEG-1 with
@@ -101,6 +125,16 @@ const Stream kStreams[] = {
     {"duv_joined_same.m2v", false},
 };
 INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams),
+                         [](const auto& info) { return media_test_name(info.param.media); });
+INSTANTIATE_TEST_SUITE_P(Streams, StraightFromTheStream, testing::ValuesIn(kStreams),
+                         [](const auto& info) { return media_test_name(info.param.media); });
+// Streams for the decoder alone: the 720x576 intra stream at a fixed bit
+// rate that the benchmark plays, and a stream with its own intra matrix left
+// without the sequence end code, as ffmpeg writes it.
+const Stream kDecoderStreams[] = {{"mpeg2_720x576_intra.m2v", false},
+                                  {"duvview_intra_matrix.m2v", false}};
+INSTANTIATE_TEST_SUITE_P(AsFfmpegWritesThem, StraightFromTheStream,
+                         testing::ValuesIn(kDecoderStreams),
                          [](const auto& info) { return media_test_name(info.param.media); });
 
 } // namespace
