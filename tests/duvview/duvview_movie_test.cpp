@@ -259,6 +259,36 @@ TEST(DuvviewMpeg, NonIntraStreamIsRefusedWithTheConvertersMessage) {
   }
 }
 
+// A movie of one intra-only MPEG video stream of the given length, as
+// ffmpeg and kelmux make them.
+std::string intra_movie(const ScratchDir& dir, const std::string& name, int frames) {
+  ProcessResult f = run_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                 "-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25", "-frames:v",
+                                 std::to_string(frames), "-g", "1", "-bf", "0", "-c:v",
+                                 "mpeg2video", "-f", "mpeg2video", name + ".m2v"},
+                                dir.path());
+  EXPECT_EQ(f.status, 0) << f.err;
+  write_text(dir.file(name + ".mux"),
+             "zms\nstream video:0\n input \"" + name + ".m2v\"\nend\nend\n");
+  ProcessResult r = run_kelmux({"m", name + ".mux", name + ".zms"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return dir.file(name + ".zms");
+}
+
+TEST(DuvviewMovieMemory, LongMovieTakesTheMemoryOfAShortOne) {
+  ScratchDir dir;
+  const std::string short_movie = intra_movie(dir, "short", 10);
+  const std::string long_movie = intra_movie(dir, "long", 400);
+  GuardedRun a = run_guarded(DUVVIEW_BIN, {short_movie, "/dev/null"}, dir.path());
+  GuardedRun b = run_guarded(DUVVIEW_BIN, {long_movie, "/dev/null"}, dir.path());
+  ASSERT_EQ(a.result.status, 0) << a.result.err;
+  ASSERT_EQ(b.result.status, 0) << b.result.err;
+  EXPECT_GT(b.seconds, a.seconds); // the long one was decoded to its end
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory a while
+  EXPECT_LT(b.peak_kib, a.peak_kib + 1024) << a.peak_kib << " KiB for the short movie";
+#endif
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> args; // the movie is the next to last, the output the last
