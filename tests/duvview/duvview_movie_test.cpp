@@ -200,6 +200,39 @@ TEST_F(DuvviewMovie, FirstVideoStreamIsTheDefaultAndFramesComeAsPng) {
   EXPECT_EQ(read_bytes(out.file("default.y4m")), read_bytes(out.file("zero.y4m")));
 }
 
+// A movie cut short inside its DUV stream is refused on the movie, and so is
+// one whose DUV stream runs on past the size its header gives (the DUV file
+// of the same bytes is refused too); nothing is written.
+TEST_F(DuvviewMovie, DuvStreamOfTheWrongLengthIsRefused) {
+  const std::vector<Stream> video = of_kind(&Stream::is_video);
+  const std::size_t duv = video[0].is_duv() ? 0 : 1;
+  ASSERT_TRUE(video[duv].is_duv());
+  ScratchDir out;
+  Bytes movie = read_bytes(g_movie->dir.file("movie.zms"));
+  movie.resize(movie.size() / 8);
+  write_bytes(out.file("cut.zms"), movie);
+  // The DUV file again with its closing sequence end code repeated.
+  Bytes longer = read_bytes(g_movie->dir.file("v.duv"));
+  const Bytes end_code(longer.end() - 4, longer.end());
+  longer.insert(longer.end(), end_code.begin(), end_code.end());
+  write_bytes(out.file("longer.duv"), longer);
+  write_text(out.file("longer.mux"),
+             "zms\nstream duv:0\n input \"longer.duv\"\n rate 30000\nend\nend\n");
+  ASSERT_EQ(run_kelmux({"m", "longer.mux", "longer.zms"}, out.path()).status, 0);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--video", std::to_string(duv), "cut.zms"}, "file name: cut.zms\n"},
+      {{"longer.zms"}, "the stream ends where its header's size does not\nfile name: longer.zms\n"},
+      {{"longer.duv"}, "size does not match the file length\nfile name: longer.duv\n"}};
+  for (const auto& [args, err] : cases) {
+    std::vector<std::string> all = args;
+    all.push_back("out.y4m");
+    ProcessResult r = duvview(all, out.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(err + "invalid DUV streaming file\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(out.file("out.y4m")));
+  }
+}
+
 TEST_F(DuvviewMovie, SoundStreamsMatchWavoryAndTheirSource) {
   const ScratchDir& dir = g_movie->dir;
   std::vector<Stream> sound;
@@ -262,10 +295,17 @@ TEST(DuvviewMpeg, NonIntraStreamIsRefusedWithTheConvertersMessage) {
 // A movie of one intra-only MPEG video stream of the given length, as
 // ffmpeg and kelmux make them.
 std::string intra_movie(const ScratchDir& dir, const std::string& name, int frames) {
-  ProcessResult f = run_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                 "-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25", "-frames:v",
-                                 std::to_string(frames), "-g", "1", "-bf", "0", "-c:v",
-                                 "mpeg2video", "-f", "mpeg2video", name + ".m2v"},
+  ProcessResult f = run_process({"ffmpeg",     "-hide_banner",
+                                 "-loglevel",  "error",
+                                 "-nostdin",   "-y",
+                                 "-f",         "lavfi",
+                                 "-i",         "testsrc2=size=352x288:rate=25",
+                                 "-frames:v",  std::to_string(frames),
+                                 "-g",         "1",
+                                 "-bf",        "0",
+                                 "-c:v",       "mpeg2video",
+                                 "-f",         "mpeg2video",
+                                 name + ".m2v"},
                                 dir.path());
   EXPECT_EQ(f.status, 0) << f.err;
   write_text(dir.file(name + ".mux"),
