@@ -31,6 +31,8 @@ struct ZmsReader {
   std::size_t begin;          // first unread byte in the window
   std::size_t end;            // end of the bytes read into the window
   bool at_end;                // the file gave no more bytes
+  bool in_pack;               // a pack header was read, its packets are next
+  std::int64_t pack_position; // file offset of that pack header
 };
 
 namespace {
@@ -126,47 +128,37 @@ bool is_passed_over(const Bytes& ahead) {
          stream_has_no_header_extension(ahead.data[3]);
 }
 
-// The packets of one pack: 0 at the next pack or end code, RESULT_END_OF_FILE
-// when the file ends, or a failure.
-EngineResult read_packets(ZmsReader* r) {
-  for (;;) {
-    Bytes ahead;
-    EngineResult result = peek(r, &ahead);
-    if (result != 0)
-      return result;
-    std::uint32_t code = load_be32(ahead.data);
-    if (code == kProgramEndCode || code == kPackStartCode)
-      return 0;
-    result = is_passed_over(ahead) ? pass_over_packet(r, ahead) : read_packet(r, ahead);
-    if (result < 0)
-      return result;
-  }
-}
-
-EngineResult read_packs(ZmsReader* r) {
-  for (;;) {
-    std::int64_t noted = position(r);
-    Bytes ahead;
-    EngineResult result = peek(r, &ahead);
-    if (result != 0)
-      return result;
-    if (load_be32(ahead.data) == kProgramEndCode) {
-      show(r, r->size);
+// One pack header (with the pack callback) when outside a pack; else one
+// packet, or the end of the pack at the next pack or end code.
+EngineResult step(ZmsReader* r, bool* finished) {
+  Bytes ahead;
+  EngineResult result = peek(r, &ahead);
+  if (result != 0)
+    return result;
+  const std::uint32_t code = load_be32(ahead.data);
+  if (r->in_pack) {
+    if (code == kProgramEndCode || code == kPackStartCode) {
+      r->in_pack = false;
+      show(r, r->pack_position);
       return 0;
     }
-    PackHeader pack;
-    std::size_t pack_length = 0;
-    if ((result = parse_pack_header(ahead.data, ahead.size, &pack, &pack_length)) < 0)
-      return result;
-    Bytes taken;
-    if ((result = consume(r, pack_length, &taken)) < 0)
-      return result;
-    if ((result = r->config.on_pack(r->config.user, &pack)) < 0)
-      return result;
-    if ((result = read_packets(r)) != 0)
-      return result;
-    show(r, noted);
+    return is_passed_over(ahead) ? pass_over_packet(r, ahead) : read_packet(r, ahead);
   }
+  if (code == kProgramEndCode) {
+    show(r, r->size);
+    *finished = true;
+    return 0;
+  }
+  r->pack_position = position(r);
+  PackHeader pack;
+  std::size_t pack_length = 0;
+  if ((result = parse_pack_header(ahead.data, ahead.size, &pack, &pack_length)) < 0)
+    return result;
+  Bytes taken;
+  if ((result = consume(r, pack_length, &taken)) < 0)
+    return result;
+  r->in_pack = true;
+  return r->config.on_pack(r->config.user, &pack);
 }
 
 } // namespace
@@ -200,9 +192,18 @@ EngineResult zms_reader_open_file(const ZmsReaderConfig* config, EngineFile* fil
   return 0;
 }
 
+EngineResult zms_reader_step(ZmsReader* reader, int* finished) {
+  bool end = false;
+  EngineResult result = step(reader, &end);
+  *finished = end || result != 0;
+  return result;
+}
+
 EngineResult zms_reader_run(ZmsReader* reader) {
   begin_phase("demux zms file...");
-  EngineResult result = read_packs(reader);
+  EngineResult result = 0;
+  for (int finished = 0; !finished;)
+    result = zms_reader_step(reader, &finished);
   end_phase();
   return result;
 }

@@ -64,5 +64,10 @@ EngineResult zms_reader_open_file(const ZmsReaderConfig* config, EngineFile* fil
 // no resynchronisation: what lies where a pack or packet must start decides.
 // A PES header longer than its packet is ERR_PS_PES_START.
 EngineResult zms_reader_run(ZmsReader* reader);
+// Reads one item of the stream: a pack header or one PES packet (with its
+// callback), or the end of a pack. *finished is set with the run's result
+// (0 at the program end code, RESULT_END_OF_FILE, or the first failure);
+// zms_reader_run is these steps inside the progress phase.
+EngineResult zms_reader_step(ZmsReader* reader, int* finished);
 // Closes the file and frees the reader; null is allowed.
 void zms_reader_close(ZmsReader* reader);

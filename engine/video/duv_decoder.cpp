@@ -79,6 +79,7 @@ struct FrameDecode {
   BitCursor bits;
   std::size_t end_bits; // the frame end code starts here
   FrameFlags flags;
+  const std::uint8_t* matrix; // intra quantiser matrix, raster order
   DuvPicture* picture;
   bool store; // false: the data is only checked, the picture needs no planes
   int chroma_422;
@@ -149,7 +150,7 @@ inline int saturate(int value) { return std::clamp(value, -2048, 2047); }
 
 // Intra inverse quantisation of one AC level at a raster position.
 inline int dequantise(const FrameDecode& f, int level, int position) {
-  int value = level * f.quantiser_scale * kDefaultIntraMatrix[position];
+  int value = level * f.quantiser_scale * f.matrix[position];
   if (!f.flags.mpeg1)
     return saturate(value / 16);
   value /= 8;
@@ -357,17 +358,19 @@ EngineResult bad_header(std::size_t offset, const char* reason) {
   return ERR_INVALID_DUV_FILE;
 }
 
+bool valid_size(std::uint32_t v) { return v >= 16 && v <= kLargestSize && v % 16 == 0; }
+
 EngineResult check_header(DuvDecoder& d, const std::uint8_t* bytes, std::size_t count) {
   DuvHeader h{};
   if (count < kDuvHeaderSize || !duv_header_unpack(bytes, &h))
     return bad_header(kDuvMagicOffset, "no DUV header (magic \"duvm\")");
-  if (static_cast<std::int64_t>(h.size) != d.file_length - kDuvSizeBias)
+  if (d.file_length >= 0 && static_cast<std::int64_t>(h.size) != d.file_length - kDuvSizeBias)
     return bad_header(kDuvSizeOffset, "size does not match the file length");
+  d.header_size = h.size;
   d.width = h.width;
   d.height = h.height;
   d.frame_count = h.frame_count;
-  auto valid = [](std::uint32_t v) { return v >= 16 && v <= kLargestSize && v % 16 == 0; };
-  if (!valid(d.width) || !valid(d.height))
+  if (!valid_size(d.width) || !valid_size(d.height))
     return bad_header(kDuvWidthOffset, "picture size not a multiple of 16 from 16 to 4096");
   return 0;
 }
@@ -384,8 +387,8 @@ EngineResult fill_window(DuvDecoder& d, bool* more) {
   if (d.window.size() < kept + kReadSize + kPadding)
     d.window.resize(std::max(d.window.size() * 2, kept + kReadSize + kPadding));
   std::size_t count = 0;
-  EngineResult r = file_read_full(d.file.get(), d.window.data() + kept,
-                                  d.window.size() - kPadding - kept, &count);
+  EngineResult r =
+      d.source(d.source_user, d.window.data() + kept, d.window.size() - kPadding - kept, &count);
   if (r < 0)
     return r;
   d.window_filled += count;
@@ -441,6 +444,10 @@ EngineResult next_frame(DuvDecoder& d, std::size_t* begin, std::size_t* end) {
     std::size_t left = d.window_filled - d.window_start;
     std::int64_t offset = d.window_offset + static_cast<std::int64_t>(d.window_start);
     if (left == 0) {
+      if (d.body_only)
+        return RESULT_END_OF_FILE;
+      if (d.file_length < 0 && static_cast<std::int64_t>(d.header_size) != offset - kDuvSizeBias)
+        return bad_data(d, offset, "the stream ends where its header's size does not");
       if (d.frames_done != d.frame_count)
         return bad_data(d, offset, "the body ends before the frame count of the header");
       if (!d.after_sequence_end)
@@ -452,7 +459,7 @@ EngineResult next_frame(DuvDecoder& d, std::size_t* begin, std::size_t* end) {
       d.after_sequence_end = 1;
       continue;
     }
-    if (d.frames_done == d.frame_count)
+    if (d.frames_done == d.frame_count && !d.body_only)
       return bad_data(d, offset, "more frames than the header counts");
     std::size_t code = 0;
     EngineResult r = find_start_code(d, d.window_start, &code);
@@ -479,6 +486,7 @@ EngineResult decode_frame_at(DuvDecoder& d, std::size_t begin, std::size_t end, 
   FrameDecode f{BitCursor(d.window.data() + begin),
                 (end - begin) * 8,
                 {},
+                d.intra_matrix,
                 picture,
                 store,
                 d.chroma_422,
@@ -500,35 +508,91 @@ void finish_frame(DuvDecoder& d, std::size_t end) {
   ++d.frames_done;
 }
 
+EngineResult read_file(void* user, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
+  return file_read_full(static_cast<EngineFile*>(user), buffer, size, count);
+}
+
+// A new decoder reading from source, its matrix the default one.
+EngineResult create_decoder(DuvByteSource source, void* user, int chroma_422, DuvDecoderPtr* out) {
+  DuvDecoder* d = nullptr;
+  EngineResult r = record_create(&d);
+  out->reset(d);
+  if (r < 0)
+    return r;
+  d->source = source;
+  d->source_user = user;
+  d->file_length = -1;
+  d->chroma_422 = chroma_422 != 0;
+  std::memcpy(d->intra_matrix, kDefaultIntraMatrix, sizeof d->intra_matrix);
+  return 0;
+}
+
+// Reads and checks the header from the decoder's source.
+EngineResult read_header(DuvDecoder& d) {
+  std::uint8_t header[kDuvHeaderSize];
+  std::size_t count = 0;
+  EngineResult r = d.source(d.source_user, header, sizeof header, &count);
+  if (r < 0)
+    return r;
+  r = check_header(d, header, count);
+  if (r < 0)
+    return r;
+  d.window_offset = static_cast<std::int64_t>(kDuvHeaderSize);
+  return 0;
+}
+
 } // namespace
 
 EngineResult duv_decoder_open(const char* path, int chroma_422, DuvDecoder** out) {
   *out = nullptr;
-  DuvDecoder* d = nullptr;
-  EngineResult r = record_create(&d);
-  if (r < 0)
-    return r;
-  DuvDecoderPtr owned(d);
-  d->chroma_422 = chroma_422 != 0;
   EngineFile* file = nullptr;
-  r = open_read(path, &file);
-  d->file.reset(file);
+  EngineResult r = open_read(path, &file);
+  EngineFilePtr owned_file(file);
   if (r < 0)
     return r;
-  r = file_length(file, &d->file_length);
-  if (r < 0)
+  DuvDecoderPtr d;
+  if (r = create_decoder(read_file, file, chroma_422, &d); r < 0)
     return r;
-  std::uint8_t header[kDuvHeaderSize];
-  std::size_t count = 0;
-  r = file_read_full(file, header, sizeof header, &count);
-  if (r < 0)
+  d->file = std::move(owned_file);
+  if (r = file_length(file, &d->file_length); r < 0)
     return r;
-  r = check_header(*d, header, count);
-  if (r < 0)
+  if (r = read_header(*d); r < 0)
     return r;
-  d->window_offset = static_cast<std::int64_t>(kDuvHeaderSize);
-  *out = owned.release();
+  *out = d.release();
   return 0;
+}
+
+EngineResult duv_decoder_open_stream(DuvByteSource source, void* user, int chroma_422,
+                                     DuvDecoder** out) {
+  *out = nullptr;
+  DuvDecoderPtr d;
+  EngineResult r = create_decoder(source, user, chroma_422, &d);
+  if (r == 0)
+    r = read_header(*d);
+  if (r < 0)
+    return r;
+  *out = d.release();
+  return 0;
+}
+
+EngineResult duv_decoder_open_body(DuvByteSource source, void* user, std::uint32_t width,
+                                   std::uint32_t height, int chroma_422, DuvDecoder** out) {
+  *out = nullptr;
+  if (!valid_size(width) || !valid_size(height))
+    return ERR_INVALID_PARAMETER;
+  DuvDecoderPtr d;
+  EngineResult r = create_decoder(source, user, chroma_422, &d);
+  if (r < 0)
+    return r;
+  d->width = width;
+  d->height = height;
+  d->body_only = 1;
+  *out = d.release();
+  return 0;
+}
+
+void duv_decoder_set_intra_matrix(DuvDecoder* decoder, const std::uint8_t matrix[64]) {
+  std::memcpy(decoder->intra_matrix, matrix, sizeof decoder->intra_matrix);
 }
 
 EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture) {

@@ -31,13 +31,22 @@ struct DuvPicture {
   std::vector<std::uint8_t> planes[3];
 };
 
+// Where a decoder's bytes come from: up to size bytes into buffer, fewer
+// only at the end of the stream; *count says how many came.
+using DuvByteSource = EngineResult (*)(void* user, std::uint8_t* buffer, std::size_t size,
+                                       std::size_t* count);
+
 struct DuvDecoder {
-  EngineFilePtr file;
-  std::int64_t file_length;
+  EngineFilePtr file; // the DUV file, when the decoder reads one
+  DuvByteSource source;
+  void* source_user;
+  std::int64_t file_length; // -1 for a stream whose length shows only at its end
   // From the 16-byte file header.
   std::uint32_t width;
   std::uint32_t height;
   std::uint32_t frame_count;
+  std::uint32_t header_size; // the header's size field
+  int body_only;             // no header: as many frames as the body holds
   int chroma_422;            // 8 blocks per macroblock instead of 6
   std::uint32_t frames_done; // frames decoded or skipped so far
   int after_sequence_end;    // the last item of the body was a sequence end code
@@ -46,6 +55,8 @@ struct DuvDecoder {
   std::int64_t window_offset;
   std::size_t window_start;  // first byte not yet taken
   std::size_t window_filled; // bytes of the file in the window
+  // The intra quantiser matrix in raster order (MPEG's default unless set).
+  std::uint8_t intra_matrix[64];
   // Where the last ERR_INVALID_DUV_FILE was found.
   std::uint32_t error_frame;
   std::int64_t error_offset;
@@ -56,6 +67,23 @@ struct DuvDecoder {
 // chroma_422 selects 4:2:2 pictures (the file does not record the chroma
 // format). File errors come back as the engine's file codes.
 EngineResult duv_decoder_open(const char* path, int chroma_422, DuvDecoder** out);
+
+// The same over a DUV stream read from a source (a movie's DUV sub-stream):
+// its length is unknown beforehand, so the header's size is checked against
+// the bytes the stream held once it ends.
+EngineResult duv_decoder_open_stream(DuvByteSource source, void* user, int chroma_422,
+                                     DuvDecoder** out);
+
+// A bare body of frames without header (what the MPEG-to-DUV transcoder
+// writes) of pictures width x height (multiples of 16 from 16 to 4096): its
+// frames are counted as they come, and neither a frame count nor a sequence
+// end code is required.
+EngineResult duv_decoder_open_body(DuvByteSource source, void* user, std::uint32_t width,
+                                   std::uint32_t height, int chroma_422, DuvDecoder** out);
+
+// Sets the intra quantiser matrix the following frames are reconstructed
+// with (64 values in raster order, none 0).
+void duv_decoder_set_intra_matrix(DuvDecoder* decoder, const std::uint8_t matrix[64]);
 
 // Decodes the next frame into picture (sized as needed; a new picture starts
 // black, and macroblocks a frame leaves out keep what the picture held). A

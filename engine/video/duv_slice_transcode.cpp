@@ -558,7 +558,7 @@ void begin_frame(DuvTranscoder* t) {
   const MpegVideoState& v = t->mpeg.video;
   duv_writer_put_bits(&t->writer, frame_flags(v), 8);
   t->first_macroblock_of_frame = true;
-  t->requantise = !intra_matrices_are_default(t->matrices, v.chroma_format);
+  t->requantise = !t->keep_levels && !intra_matrices_are_default(t->matrices, v.chroma_format);
   if (t->requantise)
     intra_requantiser_set(&t->requantiser, t->matrices, v.chroma_format, v.alternate_scan != 0,
                           v.mpeg1 != 0);

@@ -152,6 +152,9 @@ struct DuvTranscoder {
   // a block are walked one by one: the scan position of the next one, and
   // the run of those that rounded away, which joins the next one's run.
   IntraMatrices matrices;
+  // Set by a reader that decodes the body with the stream's own matrices:
+  // the levels then pass unchanged.
+  bool keep_levels;
   bool requantise;
   IntraRequantiser requantiser;
   int coefficient_position;

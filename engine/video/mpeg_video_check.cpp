@@ -23,10 +23,12 @@ constexpr std::uint32_t kSequenceExtensionId = 1;
 struct FrameRate {
   double value;
   const char* text;
+  RateFraction fraction;
 };
 const FrameRate kFrameRates[] = {
-    {24.0 / 1.001, "23.976"}, {24.0, "24.0"}, {25.0, "25.0"},          {30.0 / 1.001, "29.97"},
-    {30.0, "30.0"},           {50.0, "50.0"}, {60.0 / 1.001, "59.94"}, {60.0, "60.0"},
+    {24.0 / 1.001, "23.976", {24000, 1001}}, {24.0, "24.0", {24, 1}}, {25.0, "25.0", {25, 1}},
+    {30.0 / 1.001, "29.97", {30000, 1001}},  {30.0, "30.0", {30, 1}}, {50.0, "50.0", {50, 1}},
+    {60.0 / 1.001, "59.94", {60000, 1001}},  {60.0, "60.0", {60, 1}},
 };
 constexpr std::uint32_t kFrameRateCount = sizeof kFrameRates / sizeof kFrameRates[0];
 
@@ -217,6 +219,19 @@ EngineResult scan(Check& check) {
 
 double mpeg_frame_rate(std::uint32_t index) {
   return index < kFrameRateCount ? kFrameRates[index].value : 0.0;
+}
+
+RateFraction mpeg_frame_rate_fraction(std::uint32_t index) {
+  return index < kFrameRateCount ? kFrameRates[index].fraction : RateFraction{0, 0};
+}
+
+RateFraction nearest_frame_rate(double rate) {
+  for (const FrameRate& standard : kFrameRates)
+    if (rate > standard.value * 0.99 && rate < standard.value * 1.01)
+      return standard.fraction;
+  if (rate < 0.5 || rate > 1000.0)
+    return {0, 0};
+  return {static_cast<std::uint32_t>(rate + 0.5), 1};
 }
 
 const char* mpeg_frame_rate_text(std::uint32_t index) {

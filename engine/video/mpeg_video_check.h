@@ -45,6 +45,17 @@ inline constexpr std::size_t kPictureIndexRecordSize = 28;
 
 // Frames per second of a frame rate index (0 to 7); 0.0 for any other index.
 double mpeg_frame_rate(std::uint32_t index);
+// A frame rate as a fraction.
+struct RateFraction {
+  std::uint32_t numerator;
+  std::uint32_t denominator;
+};
+// The exact rate of a frame rate index (0 to 7, as 24000/1001 for 23.976);
+// {0, 0} for any other index.
+RateFraction mpeg_frame_rate_fraction(std::uint32_t index);
+// The rate of an index when rate lies within 1 % of it, else rate rounded to
+// a whole number; {0, 0} outside 0.5 to 1000.
+RateFraction nearest_frame_rate(double rate);
 // The report text of a frame rate index ("25.0", "29.97", ...); "" for any other.
 const char* mpeg_frame_rate_text(std::uint32_t index);
 

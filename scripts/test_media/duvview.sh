@@ -12,3 +12,7 @@ intra() { # name, encoder options...
 intra duvview_field_dct.m2v -q:v 2 -flags +ildct+ilme -top 1
 intra duvview_422_field_dct.m2v -pix_fmt yuv422p -q:v 2 -flags +ildct+ilme
 intra duvview_slices.m2v -q:v 4 -slices 9
+# An intra-only stream with its own intra quantiser matrix, left as ffmpeg
+# writes it: without the sequence end code.
+$FFMPEG -f lavfi -i "testsrc2=size=176x144:rate=25" -frames:v 3 -g 1 -bf 0 -c:v mpeg2video -q:v 4 \
+  -intra_matrix "$(seq -s, 8 71)" -f mpeg2video "$OUT/duvview_intra_matrix.m2v"

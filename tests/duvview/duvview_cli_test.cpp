@@ -163,7 +163,7 @@ std::vector<CliCaseDuv> command_lines() {
                                ": invalid DCT coefficient code\nfile name: bad.duv\n" +
                                result_message(ERR_INVALID_DUV_FILE) + "\n";
   return {
-      {"help", {"--help"}, 0, "usage: duvview [--422] IN.duv OUT.y4m\n", ""},
+      {"help", {"--help"}, 0, "usage: duvview [--422] [--video N] IN OUT.y4m\n", ""},
       {"no_files", {}, 1, "", "duvview: need an input and an output file name\nusage:"},
       {"one_file", {"in.duv"}, 1, "", "need an input and an output file name"},
       {"unknown_option", {"--fast", "in.duv", "out.y4m"}, 1, "", "unknown option --fast"},

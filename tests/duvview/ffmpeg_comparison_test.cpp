@@ -15,6 +15,20 @@ struct Stream {
   bool chroma_422;
 };
 
+// Expects duvview's Y4M output to hold the pictures ffmpeg decodes from the
+// MPEG stream at source, every plane of every frame within 50 dB, and
+// duvview's standard output to name the picture size. Gives the number of
+// frames ffmpeg decoded.
+std::size_t expect_pictures_match(const std::string& source, const std::string& y4m,
+                                  bool chroma_422, const ScratchDir& dir, const std::string& out) {
+  const DecodedPair d = decode_both(source, y4m, chroma_422, dir.path());
+  const auto [width, height] = probe_size(source);
+  EXPECT_NE(out.find(std::to_string(width) + "x" + std::to_string(height)), std::string::npos)
+      << out;
+  expect_planes_match(d, 50.0);
+  return d.frames();
+}
+
 class MatchesFfmpeg : public testing::TestWithParam<Stream> {};
 
 TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
@@ -30,14 +44,22 @@ TEST_P(MatchesFfmpeg, EveryPlaneOfEveryFrame) {
   args.insert(args.end(), {"out.duv", "out.y4m"});
   ProcessResult view = run_process(args, dir.path());
   ASSERT_EQ(view.status, 0) << view.err;
+  const std::size_t frames =
+      expect_pictures_match(source, dir.file("out.y4m"), s.chroma_422, dir, view.out);
+  EXPECT_NE(view.out.find(std::to_string(frames) + " frames, "), std::string::npos) << view.out;
+}
 
-  const DecodedPair d = decode_both(source, dir.file("out.y4m"), s.chroma_422, dir.path());
-  const auto [width, height] = probe_size(source);
-  EXPECT_NE(view.out.find(std::to_string(d.frames()) + " frames, " + std::to_string(width) + "x" +
-                          std::to_string(height)),
-            std::string::npos)
-      << view.out;
-  expect_planes_match(d, 50.0);
+// duvview reads the MPEG stream itself (or the program stream that holds it):
+// the same pictures, and the 4:2:2 streams say so themselves.
+class StraightFromTheStream : public testing::TestWithParam<Stream> {};
+
+TEST_P(StraightFromTheStream, MatchesFfmpeg) {
+  const Stream& s = GetParam();
+  const std::string source = media_path(s.media);
+  ScratchDir dir;
+  ProcessResult view = run_process({DUVVIEW_BIN, source, "out.y4m"}, dir.path());
+  ASSERT_EQ(view.status, 0) << view.err;
+  expect_pictures_match(source, dir.file("out.y4m"), s.chroma_422, dir, view.out);
 }
 
 // The converter's streams (all with the default intra matrix): MPEG-1 with
@@ -57,6 +79,16 @@ const Stream kStreams[] = {
     {"duv_joined_same.m2v", false},
 };
 INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams),
+                         [](const auto& info) { return media_test_name(info.param.media); });
+INSTANTIATE_TEST_SUITE_P(Streams, StraightFromTheStream, testing::ValuesIn(kStreams),
+                         [](const auto& info) { return media_test_name(info.param.media); });
+// Streams for the decoder alone: the 720x576 intra stream at a fixed bit
+// rate that the benchmark plays, and a stream with its own intra matrix left
+// without the sequence end code, as ffmpeg writes it.
+const Stream kDecoderStreams[] = {{"mpeg2_720x576_intra.m2v", false},
+                                  {"duvview_intra_matrix.m2v", false}};
+INSTANTIATE_TEST_SUITE_P(AsFfmpegWritesThem, StraightFromTheStream,
+                         testing::ValuesIn(kDecoderStreams),
                          [](const auto& info) { return media_test_name(info.param.media); });
 
 } // namespace

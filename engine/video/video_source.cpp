@@ -1,0 +1,104 @@
+#include "engine/video/video_source.h"
+
+#include "engine/info/file_kind.h"
+#include "engine/video/duv_format.h"
+
+namespace {
+
+EngineResult read_file(void* user, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
+  return file_read_full(static_cast<EngineFile*>(user), buffer, size, count);
+}
+
+EngineResult open_mpeg(VideoSource& s, DuvByteSource input, void* user) {
+  MpegIntraDecoder* mpeg = nullptr;
+  EngineResult r = mpeg_intra_decoder_open(input, user, &mpeg);
+  s.mpeg.reset(mpeg);
+  if (r < 0)
+    return r;
+  s.width = mpeg->width;
+  s.height = mpeg->height;
+  s.chroma_422 = mpeg->chroma_422;
+  s.frame_count = -1;
+  s.frame_rate = mpeg->frame_rate;
+  return 0;
+}
+
+void take_duv(VideoSource& s, DuvDecoder* duv) {
+  s.duv.reset(duv);
+  s.width = duv->width;
+  s.height = duv->height;
+  s.chroma_422 = duv->chroma_422;
+  s.frame_count = duv->frame_count;
+}
+
+EngineResult open_movie(VideoSource& s, const char* path, std::int32_t stream, int chroma_422) {
+  MovieStream* movie = nullptr;
+  EngineResult r = movie_stream_open(path, stream, &movie);
+  s.movie.reset(movie);
+  s.is_movie = 1;
+  if (r < 0)
+    return r;
+  if (!movie_stream_is_duv(movie))
+    return open_mpeg(s, movie_stream_read, movie);
+  DuvDecoder* duv = nullptr;
+  r = duv_decoder_open_stream(movie_stream_read, movie, chroma_422, &duv);
+  if (r < 0)
+    return r;
+  take_duv(s, duv);
+  s.frame_rate = movie_stream_duv_frame_rate(movie, duv->frame_count,
+                                             std::uint64_t{duv->header_size} + kDuvSizeBias);
+  return 0;
+}
+
+} // namespace
+
+EngineResult video_input_is_movie(const char* path, int* is_movie) {
+  FileKind kind = FILE_KIND_UNKNOWN;
+  EngineResult r = detect_file_kind(path, &kind);
+  *is_movie = kind == FILE_KIND_ZMS;
+  return r;
+}
+
+EngineResult video_source_open(const char* path, std::int32_t stream, int chroma_422,
+                               VideoSource** out) {
+  *out = nullptr;
+  VideoSourcePtr s(record_new<VideoSource>());
+  if (s == nullptr)
+    return ERR_OUT_OF_MEMORY;
+  FileKind kind = FILE_KIND_UNKNOWN;
+  EngineResult r = detect_file_kind(path, &kind);
+  if (r < 0)
+    return r;
+  if (kind == FILE_KIND_ZMS) {
+    r = open_movie(*s, path, stream, chroma_422);
+  } else if (kind == FILE_KIND_MPEG_VIDEO) {
+    EngineFile* file = nullptr;
+    r = open_read(path, &file);
+    s->file.reset(file);
+    if (r == 0)
+      r = open_mpeg(*s, read_file, file);
+  } else {
+    DuvDecoder* duv = nullptr;
+    r = duv_decoder_open(path, chroma_422, &duv);
+    if (r == 0)
+      take_duv(*s, duv);
+  }
+  if (r < 0)
+    return r;
+  *out = s.release();
+  return 0;
+}
+
+EngineResult video_source_read(VideoSource* source, DuvPicture* picture) {
+  if (source->mpeg)
+    return mpeg_intra_decoder_read_frame(source->mpeg.get(), picture);
+  return duv_decoder_read_frame(source->duv.get(), picture);
+}
+
+EngineResult video_source_skip(VideoSource* source, DuvPicture* scratch) {
+  if (source->mpeg)
+    return mpeg_intra_decoder_read_frame(source->mpeg.get(), scratch);
+  return duv_decoder_skip_frame(source->duv.get());
+}
+
+void video_source_close(VideoSource* source) { record_free(source); }
