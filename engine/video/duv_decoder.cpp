@@ -627,6 +627,8 @@ EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture) {
   EngineResult r = next_frame(d, &begin, &end);
   if (r != 0)
     return r;
+  if (d.before_frame != nullptr && (r = d.before_frame(d.source_user, &d)) < 0)
+    return r;
   // Before a picture of the header's size is made, the frame must show that
   // it fills one: a header promising more than its frames hold costs nothing.
   if (!has_planes(d, *picture)) {
