@@ -36,6 +36,10 @@ struct DuvPicture {
 using DuvByteSource = EngineResult (*)(void* user, std::uint8_t* buffer, std::size_t size,
                                        std::size_t* count);
 
+// A DuvByteSource over an open EngineFile given as the user value.
+EngineResult duv_file_source(void* file, std::uint8_t* buffer, std::size_t size,
+                             std::size_t* count);
+
 struct DuvDecoder {
   EngineFilePtr file; // the DUV file, when the decoder reads one
   DuvByteSource source;
