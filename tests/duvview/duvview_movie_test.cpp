@@ -343,6 +343,17 @@ TEST(DuvviewMpeg, SequenceOfAnotherSizeIsRefused) {
   EXPECT_FALSE(file_exists(dir.file("out.y4m")));
 }
 
+// The movie's sound stream is opened before the output: asking for one the
+// movie does not hold leaves an existing output as it was.
+TEST_F(DuvviewMovie, MissingSoundStreamLeavesAnExistingOutputAlone) {
+  ScratchDir out;
+  write_text(out.file("old.wav"), "an earlier output");
+  ProcessResult r =
+      duvview({"--sound", "7", g_movie->dir.file("movie.zms"), "old.wav"}, out.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_text(out.file("old.wav")), "an earlier output");
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> args; // the movie is the next to last, the output the last
