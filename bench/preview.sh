@@ -48,5 +48,5 @@ ours=$(median_seconds "$DUVVIEW $src /dev/null")
 rate "MPEG stream -> Y4M" "$ours" "$ref"
 ours=$(median_seconds "$DUVVIEW $BENCH_WORK/preview.zms /dev/null")
 rate "movie's MPEG video -> Y4M" "$ours" "$ref"
-bench_compare "movie vs 10x longer movie" 1 \
+bench_compare "memory: movie (ours) vs 10x (ref)" 1 \
   "$DUVVIEW $BENCH_WORK/preview.zms /dev/null" "$DUVVIEW $BENCH_WORK/preview_long.zms /dev/null"

@@ -142,7 +142,8 @@ EngineResult step(ZmsReader* r, bool* finished) {
       show(r, r->pack_position);
       return 0;
     }
-    return is_passed_over(ahead) ? pass_over_packet(r, ahead) : read_packet(r, ahead);
+    result = is_passed_over(ahead) ? pass_over_packet(r, ahead) : read_packet(r, ahead);
+    return result < 0 ? result : 0; // a callback's positive result goes on
   }
   if (code == kProgramEndCode) {
     show(r, r->size);
@@ -158,7 +159,8 @@ EngineResult step(ZmsReader* r, bool* finished) {
   if ((result = consume(r, pack_length, &taken)) < 0)
     return result;
   r->in_pack = true;
-  return r->config.on_pack(r->config.user, &pack);
+  result = r->config.on_pack(r->config.user, &pack);
+  return result < 0 ? result : 0;
 }
 
 } // namespace

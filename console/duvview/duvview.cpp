@@ -198,17 +198,18 @@ int finish(EngineResult r, EngineFilePtr& out, const Settings& s) {
 }
 
 int run_sound(const Settings& s) {
+  AudioSession session;
+  if (!sound_open(s.files[0].c_str(), s.sound_stream, session))
+    return EXIT_FAILURE;
+  std::printf("%s: sound stream %u, %s\n", s.files[0].c_str(), s.sound_stream,
+              sound_summary(session).c_str());
+  std::fflush(stdout);
   EngineFilePtr out;
   if (open_output(s, out) < 0)
     return EXIT_FAILURE;
-  std::string summary;
-  EngineResult r = write_sound_wav(s.files[0].c_str(), s.sound_stream, out.get(), &summary);
+  EngineResult r = sound_write_wav(session, out.get());
   if (r < 0 && r != ERR_INVALID_DATA_FILE)
     report_file_result(s.files[1].c_str(), r);
-  if (r == 0) {
-    std::printf("%s: sound stream %u, %s\n", s.files[0].c_str(), s.sound_stream, summary.c_str());
-    std::fflush(stdout);
-  }
   return finish(r, out, s);
 }
 

@@ -47,7 +47,9 @@ void wav_header(std::uint8_t* h, std::uint32_t rate, std::uint16_t channels,
   store_le32(h + 40, data_size);
 }
 
-bool open_stream(AudioSession& session, const char* input, std::uint32_t stream) {
+} // namespace
+
+bool sound_open(const char* input, std::uint32_t stream, AudioSession& session) {
   session.settings.zms_full_scan = 1; // streams that start late count too
   if (!detect_input_file(session, input, input))
     return false;
@@ -67,17 +69,15 @@ bool open_stream(AudioSession& session, const char* input, std::uint32_t stream)
   return select_stream(session, stream) && input_open(session);
 }
 
-} // namespace
-
-EngineResult write_sound_wav(const char* input, std::uint32_t stream, EngineFile* output,
-                             std::string* summary) {
-  AudioSession session;
-  if (!open_stream(session, input, stream))
-    return ERR_INVALID_DATA_FILE;
+std::string sound_summary(const AudioSession& session) {
   const FileParams& in = session.input;
-  *summary = std::string(format_is_adpcm(in.format) ? "ADPCM" : "PCM") + ", " +
-             std::to_string(in.sample_rate) + " Hz, " + std::to_string(in.channels) +
-             (in.channels == 1 ? " channel" : " channels");
+  return std::string(format_is_adpcm(in.format) ? "ADPCM" : "PCM") + ", " +
+         std::to_string(in.sample_rate) + " Hz, " + std::to_string(in.channels) +
+         (in.channels == 1 ? " channel" : " channels");
+}
+
+EngineResult sound_write_wav(AudioSession& session, EngineFile* output) {
+  const FileParams& in = session.input;
   std::uint8_t header[kWavHeaderSize];
   wav_header(header, in.sample_rate, in.channels, 0xFFFFFFFFu);
   EngineResult r = file_write_all(output, header, sizeof header);

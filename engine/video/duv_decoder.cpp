@@ -508,10 +508,6 @@ void finish_frame(DuvDecoder& d, std::size_t end) {
   ++d.frames_done;
 }
 
-EngineResult read_file(void* user, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
-  return file_read_full(static_cast<EngineFile*>(user), buffer, size, count);
-}
-
 // A new decoder reading from source, its matrix the default one.
 EngineResult create_decoder(DuvByteSource source, void* user, int chroma_422, DuvDecoderPtr* out) {
   DuvDecoder* d = nullptr;
@@ -551,7 +547,7 @@ EngineResult duv_decoder_open(const char* path, int chroma_422, DuvDecoder** out
   if (r < 0)
     return r;
   DuvDecoderPtr d;
-  if (r = create_decoder(read_file, file, chroma_422, &d); r < 0)
+  if (r = create_decoder(duv_file_source, file, chroma_422, &d); r < 0)
     return r;
   d->file = std::move(owned_file);
   if (r = file_length(file, &d->file_length); r < 0)
@@ -591,6 +587,11 @@ EngineResult duv_decoder_open_body(DuvByteSource source, void* user, std::uint32
   return 0;
 }
 
+EngineResult duv_file_source(void* file, std::uint8_t* buffer, std::size_t size,
+                             std::size_t* count) {
+  return file_read_full(static_cast<EngineFile*>(file), buffer, size, count);
+}
+
 void duv_decoder_set_intra_matrix(DuvDecoder* decoder, const std::uint8_t matrix[64]) {
   std::memcpy(decoder->intra_matrix, matrix, sizeof decoder->intra_matrix);
 }
@@ -603,6 +604,8 @@ EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture) {
   std::size_t end = 0;
   EngineResult r = next_frame(d, &begin, &end);
   if (r != 0)
+    return r;
+  if (d.before_frame != nullptr && (r = d.before_frame(d.source_user, &d)) < 0)
     return r;
   // Before a picture of the header's size is made, the frame must show that
   // it fills one: a header promising more than its frames hold costs nothing.

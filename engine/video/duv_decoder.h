@@ -36,6 +36,10 @@ struct DuvPicture {
 using DuvByteSource = EngineResult (*)(void* user, std::uint8_t* buffer, std::size_t size,
                                        std::size_t* count);
 
+// A DuvByteSource over an open EngineFile given as the user value.
+EngineResult duv_file_source(void* file, std::uint8_t* buffer, std::size_t size,
+                             std::size_t* count);
+
 struct DuvDecoder {
   EngineFilePtr file; // the DUV file, when the decoder reads one
   DuvByteSource source;
@@ -57,6 +61,11 @@ struct DuvDecoder {
   std::size_t window_filled; // bytes of the file in the window
   // The intra quantiser matrix in raster order (MPEG's default unless set).
   std::uint8_t intra_matrix[64];
+  // Called with the source's user value once a frame's bytes have been read,
+  // before it is decoded (null: not called): a source that learns a frame's
+  // matrix only with its bytes sets it there. A negative result is returned
+  // by read_frame.
+  EngineResult (*before_frame)(void* user, DuvDecoder* decoder);
   // Where the last ERR_INVALID_DUV_FILE was found.
   std::uint32_t error_frame;
   std::int64_t error_offset;

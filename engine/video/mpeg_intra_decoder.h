@@ -18,6 +18,16 @@
 
 struct DuvTranscoder;
 
+// From which picture on an intra quantiser matrix applies: each sequence
+// header sets one (its own or the default), a quant matrix extension may.
+struct IntraMatrixChange {
+  std::uint32_t first_picture;
+  bool after_sequence_header; // else after an extension start code
+  std::uint32_t width;        // the sequence header's picture size
+  std::uint32_t height;
+  std::uint8_t matrix[64]; // raster order
+};
+
 struct MpegIntraDecoder {
   DuvByteSource input; // the MPEG video elementary stream
   void* input_user;
@@ -26,7 +36,14 @@ struct MpegIntraDecoder {
   std::vector<std::uint8_t> chunk; // input being fed
   ByteQueue body;                  // transcoded bytes not yet taken by frames
   int input_ended;                 // the input is read to its end and the transcoder finished
-  // From the first sequence header.
+  // The matrices from the picture being decoded on, oldest first.
+  std::vector<IntraMatrixChange> matrices;
+  // Start code matcher over the input fed: zero bytes just seen, and
+  // whether 00 00 01 was just completed.
+  int zeros;
+  bool after_prefix;
+  // From the first sequence (shape_known once its first picture began).
+  int shape_known;
   std::uint32_t width;
   std::uint32_t height;
   int chroma_422;
@@ -34,8 +51,9 @@ struct MpegIntraDecoder {
 };
 
 // Reads the stream up to its first picture and takes its size, chroma
-// format and frame rate. The transcoder's codes for a stream it refuses
-// (ERR_VIDEO_NOT_COMPLIANT for any picture but an I-picture,
+// format and frame rate. A later sequence of another picture size ends
+// decoding with ERR_INVALID_VIDEO_STREAM after a line naming the picture. The transcoder's codes
+// for a stream it refuses (ERR_VIDEO_NOT_COMPLIANT for any picture but an I-picture,
 // ERR_INVALID_VIDEO_STREAM for a bad or missing sequence header), the
 // source's codes for reading.
 EngineResult mpeg_intra_decoder_open(DuvByteSource input, void* user, MpegIntraDecoder** out);

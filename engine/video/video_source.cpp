@@ -5,10 +5,6 @@
 
 namespace {
 
-EngineResult read_file(void* user, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
-  return file_read_full(static_cast<EngineFile*>(user), buffer, size, count);
-}
-
 EngineResult open_mpeg(VideoSource& s, DuvByteSource input, void* user) {
   MpegIntraDecoder* mpeg = nullptr;
   EngineResult r = mpeg_intra_decoder_open(input, user, &mpeg);
@@ -76,7 +72,7 @@ EngineResult video_source_open(const char* path, std::int32_t stream, int chroma
     r = open_read(path, &file);
     s->file.reset(file);
     if (r == 0)
-      r = open_mpeg(*s, read_file, file);
+      r = open_mpeg(*s, duv_file_source, file);
   } else {
     DuvDecoder* duv = nullptr;
     r = duv_decoder_open(path, chroma_422, &duv);

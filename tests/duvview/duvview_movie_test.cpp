@@ -329,6 +329,31 @@ TEST(DuvviewMovieMemory, LongMovieTakesTheMemoryOfAShortOne) {
 #endif
 }
 
+// Sequences of two picture sizes joined: the pictures of one stream share
+// one size, so the second sequence is refused where it starts.
+TEST(DuvviewMpeg, SequenceOfAnotherSizeIsRefused) {
+  ScratchDir dir;
+  const std::string media = media_path("duv_joined_sizes.m2v");
+  ProcessResult view = duvview({media, "out.y4m"}, dir.path());
+  EXPECT_EQ(view.status, 1);
+  EXPECT_NE(
+      view.err.find(": a sequence of another picture size (176x144)\nfile name: " + media + "\n"),
+      std::string::npos)
+      << view.err;
+  EXPECT_FALSE(file_exists(dir.file("out.y4m")));
+}
+
+// The movie's sound stream is opened before the output: asking for one the
+// movie does not hold leaves an existing output as it was.
+TEST_F(DuvviewMovie, MissingSoundStreamLeavesAnExistingOutputAlone) {
+  ScratchDir out;
+  write_text(out.file("old.wav"), "an earlier output");
+  ProcessResult r =
+      duvview({"--sound", "7", g_movie->dir.file("movie.zms"), "old.wav"}, out.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_text(out.file("old.wav")), "an earlier output");
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> args; // the movie is the next to last, the output the last

@@ -83,10 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Streams, MatchesFfmpeg, testing::ValuesIn(kStreams),
 INSTANTIATE_TEST_SUITE_P(Streams, StraightFromTheStream, testing::ValuesIn(kStreams),
                          [](const auto& info) { return media_test_name(info.param.media); });
 // Streams for the decoder alone: the 720x576 intra stream at a fixed bit
-// rate that the benchmark plays, and a stream with its own intra matrix left
-// without the sequence end code, as ffmpeg writes it.
+// rate, a stream with its own intra matrix left without the sequence end
+// code, as ffmpeg writes it, and that stream joined to one of the default
+// matrix both ways round.
 const Stream kDecoderStreams[] = {{"mpeg2_720x576_intra.m2v", false},
-                                  {"duvview_intra_matrix.m2v", false}};
+                                  {"duvview_intra_matrix.m2v", false},
+                                  {"duvview_joined_matrices.m2v", false},
+                                  {"duvview_joined_matrices_back.m2v", false}};
 INSTANTIATE_TEST_SUITE_P(AsFfmpegWritesThem, StraightFromTheStream,
                          testing::ValuesIn(kDecoderStreams),
                          [](const auto& info) { return media_test_name(info.param.media); });
