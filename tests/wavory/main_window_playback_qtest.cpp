@@ -9,6 +9,7 @@
 #include "tests/wavory/main_window_support.h"
 
 #include <QLabel>
+#include <QSlider>
 
 class MainWindowPlaybackTest : public QObject {
   Q_OBJECT
@@ -47,35 +48,52 @@ private slots:
     const QStringList before = w_->enabled();
     w_->click("cmdPlay");
     QVERIFY(playback_is_open());
-    QCOMPARE(w_->enabled(), (QStringList{"frmInput", "cmdStop", "txtTimer"}));
+    QCOMPARE(w_->enabled(), (QStringList{"frmInput", "cmdStop", "cmdPause", "txtTimer",
+                                         "sldPosition", "cmdExit"}));
     QCOMPARE(test_wave_tape().opens, 1);
     QCOMPARE(test_wave_tape().format.sampling_rate, 11025);
     QCOMPARE(test_wave_tape().format.channels, 2);
     // The end of the stream: the fifth buffer back restores the window.
     QTRY_VERIFY(!playback_is_open());
     QCOMPARE(w_->enabled(), before);
-    QCOMPARE(timer_text(), QStringLiteral("00:00"));
-    QVERIFY(!w_->control("txtTimer")->isEnabled());
+    QCOMPARE(timer_text(), QStringLiteral("0:00 / 0:01"));
     QCOMPARE(w_->window.focusWidget(), w_->control("cmdPlay"));
     QCOMPARE(test_wave_tape().bytes.size(), std::size_t{11025 * 4});
     QVERIFY(w_->log.boxes.empty());
   }
 
-  void timer_counts_seconds_and_stop_gives_the_window_back() {
-    test_wave_tape().done_interval_ms = 400; // one 0.4 s buffer in 0.4 s
+  // The display and the slider follow the samples the device has played:
+  // each buffer that comes back moves them on by its frames.
+  void time_follows_the_samples_played_and_stop_gives_the_window_back() {
     open_wav(8);
     const QStringList before = w_->enabled();
+    std::vector<std::pair<quint64, QString>> shown;
+    bool stopped = false;
+    connect(&w_->window, &MainWindow::positionShown, this, [&](quint64 frame) {
+      shown.emplace_back(frame, timer_text());
+      QCOMPARE(w_->control<QSlider>("sldPosition")->value(), int(frame));
+      if (frame >= 3 * 11025 && !stopped) {
+        stopped = true;
+        save_screenshot(&w_->window, "wavory_main_playing");
+        w_->click("cmdStop");
+      }
+    });
     w_->click("cmdPlay");
-    QCOMPARE(timer_text(), QStringLiteral("00:00"));
-    QTRY_COMPARE_WITH_TIMEOUT(timer_text(), QStringLiteral("00:01"), 3000);
-    save_screenshot(&w_->window, "wavory_main_playing");
-    QTRY_COMPARE_WITH_TIMEOUT(timer_text(), QStringLiteral("00:02"), 3000);
-    w_->click("cmdStop");
     QTRY_VERIFY(!playback_is_open());
     QCOMPARE(test_wave_tape().resets, 1);
     QCOMPARE(w_->enabled(), before);
-    QCOMPARE(timer_text(), QStringLiteral("00:00"));
+    QCOMPARE(timer_text(), QStringLiteral("0:00 / 0:08"));
     QCOMPARE(w_->window.focusWidget(), w_->control("cmdPlay"));
+    // Frame 0 at Play, then the sum of the buffers back so far, then 0 again.
+    QVERIFY(shown.size() >= 4);
+    QCOMPARE(shown.front().first, quint64{0});
+    QCOMPARE(shown.back().first, quint64{0});
+    quint64 frames = 0;
+    for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+      frames += test_wave_tape().write_lengths[i - 1] / 4;
+      QCOMPARE(shown[i].first, frames);
+      QCOMPARE(shown[i].second, QString::asprintf("0:%02d / 0:08", int(frames / 11025)));
+    }
     QVERIFY(test_wave_tape().bytes.size() < std::size_t{8 * 11025 * 4});
   }
 
@@ -87,7 +105,7 @@ private slots:
     QVERIFY(!playback_is_open());
     QCOMPARE(w_->log.take_texts(), QStringList{"No audio output device is available."});
     QCOMPARE(w_->enabled(), before);
-    QCOMPARE(timer_text(), QStringLiteral("00:00"));
+    QCOMPARE(timer_text(), QStringLiteral("0:00 / 0:01"));
     QCOMPARE(w_->window.focusWidget(), w_->control("cmdPlay"));
   }
 
