@@ -63,13 +63,6 @@ Bytes lom_header(std::uint32_t version, std::uint32_t size, std::uint32_t rate,
   return h;
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts)
-    all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 struct LomCase {
   std::string name;
   std::size_t samples;
