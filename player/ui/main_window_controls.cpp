@@ -232,12 +232,12 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
     line->addStretch(1);
   }
   if (input) {
-    grid->addWidget(add({.name = "lblInputStream",
-                         .text = QStringLiteral("Stream:"),
-                         .style = STYLE_RIGHT,
-                         .parent = group,
-                         .flags = CF_INPUT_GROUP}),
-                    1, 4);
+    auto* stream_label = static_cast<QLabel*>(add({.name = "lblInputStream",
+                                                   .text = QStringLiteral("Stream:"),
+                                                   .style = STYLE_RIGHT,
+                                                   .parent = group,
+                                                   .flags = CF_INPUT_GROUP}));
+    grid->addWidget(stream_label, 1, 4);
     input_streams_ = static_cast<QComboBox*>(add({.name = "cboInputStream",
                                                   .kind = ControlKind::DropDownList,
                                                   .style = kTab,
@@ -245,6 +245,7 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
                                                   .flags = CF_INPUT_GROUP,
                                                   .tooltip_title = "Stream",
                                                   .tooltip_text = kStreamTooltip}));
+    stream_label->setBuddy(input_streams_);
     input_streams_->setMinimumContentsLength(3);
     input_streams_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QHBoxLayout* line = cell(1, 5);

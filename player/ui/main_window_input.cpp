@@ -146,17 +146,29 @@ void MainWindow::remember_followed_values() {
   followed_ = {session_.output.sample_rate, session_.output.channels, session_.output.interleave};
 }
 
+// A value the user changed differs from the one last followed, and keeps
+// differing: it is not followed again.
 void MainWindow::follow_input_values() {
   FileParams& output = session_.output;
   const FileParams& input = session_.input;
-  if (output.sample_rate == followed_.sample_rate)
+  const bool rate = output.sample_rate == followed_.sample_rate;
+  const bool channels = output.channels == followed_.channels;
+  const bool interleave = output.interleave == followed_.interleave;
+  if (rate)
     output.sample_rate = input.sample_rate;
-  if (output.channels == followed_.channels)
+  if (channels)
     output.channels = input.channels;
-  if (output.interleave == followed_.interleave)
+  if (interleave)
     output.interleave = input.interleave;
   on_output_format_changed();
+  const FollowedValues before = followed_;
   remember_followed_values();
+  if (!rate)
+    followed_.sample_rate = before.sample_rate;
+  if (!channels)
+    followed_.channels = before.channels;
+  if (!interleave)
+    followed_.interleave = before.interleave;
 }
 
 void MainWindow::choose_stream(std::size_t index) {

@@ -55,6 +55,7 @@ void MainWindow::choose_output_format(FormatKind format) {
 void MainWindow::on_output_format_changed() {
   FileParams& output = session_.output;
   const FormatKind previous = output.format;
+  const FileParams before = output;
   output.format = static_cast<FormatKind>(output_formats_->currentData().toInt());
   for (const auto& control : controls_.records())
     if (control->flags & CF_OUTPUT_GROUP)
@@ -68,6 +69,11 @@ void MainWindow::on_output_format_changed() {
   // ADPCM is laid out in whole 16-byte blocks.
   if (format_is_adpcm(output.format))
     output.interleave = whole_adpcm_blocks(output.interleave);
+  // A value the format's rules changed is still the one the input gave.
+  if (followed_.channels == before.channels)
+    followed_.channels = output.channels;
+  if (followed_.interleave == before.interleave)
+    followed_.interleave = output.interleave;
   for (const char* name : kOutputValueFields)
     refresh(name);
   show_channel_info(Side::Output);

@@ -51,14 +51,6 @@ const QStringList kFollowed = {"cboInputFormat",
                                "cmdOptions",
                                "cmdExit"};
 
-// Runs the action once the modal dialog it opens is up, with that dialog.
-template <typename Dialog> void when_dialog_opens(std::function<void(Dialog*)> action) {
-  QTimer::singleShot(0, [action] {
-    QTRY_VERIFY(qobject_cast<Dialog*>(QApplication::activeModalWidget()) != nullptr);
-    action(qobject_cast<Dialog*>(QApplication::activeModalWidget()));
-  });
-}
-
 } // namespace
 
 class MainWindowTest : public QObject {
