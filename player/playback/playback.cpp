@@ -35,8 +35,6 @@ struct Playback {
   // buffers that came back played since.
   std::uint64_t base_frame = 0;
   std::uint64_t played_bytes = 0;
-  bool seek_pending = false; // the buffers come back from a reset for a seek
-  std::uint64_t seek_frame = 0;
 };
 
 Playback& playback() {
@@ -98,19 +96,6 @@ void refill_and_queue(Playback& p, WaveHeader* header) {
     p.playing = false; // the device failed; the buffer still comes back
 }
 
-// The first buffer back after a seek's reset moves the input; it and the
-// others are then refilled from the new place.
-void land_seek(Playback& p) {
-  p.seek_pending = false;
-  std::uint64_t landed = 0;
-  if (!input_seek(*p.session, p.seek_frame, landed)) {
-    p.playing = false;
-    return;
-  }
-  p.base_frame = landed;
-  p.played_bytes = 0;
-}
-
 void tell_progress(Playback& p) {
   if (p.window != nullptr) {
     PlaybackProgressEvent progress;
@@ -138,10 +123,7 @@ void release(Playback& p) {
 void on_buffer_done(WaveHeader* header) {
   Playback& p = playback();
   std::uint32_t& played = p.queued_bytes[std::size_t(header - p.headers.data())];
-  if (p.seek_pending)
-    land_seek(p);
-  else
-    p.played_bytes += played;
+  p.played_bytes += played;
   const bool moved = played > 0;
   played = 0;
   if (moved)
@@ -176,7 +158,6 @@ bool playback_start(AudioSession& session, QObject* window) {
   p.queued_bytes = {};
   p.base_frame = 0;
   p.played_bytes = 0;
-  p.seek_pending = false;
   p.block_align = std::uint32_t(std::max(1, wave_block_align(format)));
   for (int i = 0; i < PLAYBACK_BUFFER_COUNT; ++i) {
     p.buffers[i].assign(size, 0);
@@ -249,13 +230,19 @@ bool playback_seek(std::uint64_t frame) {
   if (!playback_is_open() || !p.playing)
     return false;
   // Every buffer is on its way back (queued, or handed back and waiting):
-  // none of them counts as played any more.
+  // none of them counts as played any more, and each is refilled from the
+  // new place when it comes.
   p.queued_bytes = {};
-  p.seek_frame = frame;
-  p.seek_pending = true;
   if (!p.device->reset()) {
     show_error_box(p.device->error_text().c_str());
     return false;
   }
+  std::uint64_t landed = 0;
+  if (!input_seek(*p.session, frame, landed)) {
+    p.playing = false; // drains like a failed read
+    return false;
+  }
+  p.base_frame = landed;
+  p.played_bytes = 0;
   return true;
 }

@@ -55,7 +55,7 @@ bool playback_is_paused();
 std::uint64_t playback_position();
 
 // Moves the playback to the chunk holding the frame (input_seek): the device
-// is reset, and the five buffers are refilled from there and queued again
-// as they come back. Only while new data is queued (not while the end of
+// is reset, the input moved, and the five buffers are refilled from there
+// and queued again as they come back. Only while new data is queued (not while the end of
 // the stream drains); false otherwise.
 bool playback_seek(std::uint64_t frame);
