@@ -231,27 +231,6 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
                          .flags = group_flag}));
     line->addStretch(1);
   }
-  if (input) {
-    auto* stream_label = static_cast<QLabel*>(add({.name = "lblInputStream",
-                                                   .text = QStringLiteral("Stream:"),
-                                                   .style = STYLE_RIGHT,
-                                                   .parent = group,
-                                                   .flags = CF_INPUT_GROUP}));
-    grid->addWidget(stream_label, 1, 4);
-    input_streams_ = static_cast<QComboBox*>(add({.name = "cboInputStream",
-                                                  .kind = ControlKind::DropDownList,
-                                                  .style = kTab,
-                                                  .parent = group,
-                                                  .flags = CF_INPUT_GROUP,
-                                                  .tooltip_title = "Stream",
-                                                  .tooltip_text = kStreamTooltip}));
-    stream_label->setBuddy(input_streams_);
-    input_streams_->setMinimumContentsLength(3);
-    input_streams_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QHBoxLayout* line = cell(1, 5);
-    line->addWidget(input_streams_);
-    line->addStretch(1);
-  }
   // The channel info has room for "(Stereo)"; both groups share the input
   // group's columns, so their fields line up.
   widget(input ? "lblInputChannelsInfo" : "lblOutputChannelsInfo")
@@ -261,6 +240,30 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
       for (int row = 0; row < grid->rowCount(); ++row)
         if (QLayoutItem* item = grid->itemAtPosition(row, column))
           param_columns_[column] = std::max(param_columns_[column], item->sizeHint().width());
+  // The stream list has a row of its own, wide enough for the kind, rate,
+  // channels and length of each stream.
+  if (input) {
+    auto* stream_label = static_cast<QLabel*>(add({.name = "lblInputStream",
+                                                   .text = QStringLiteral("Stream:"),
+                                                   .style = STYLE_RIGHT,
+                                                   .parent = group,
+                                                   .flags = CF_INPUT_GROUP}));
+    grid->addWidget(stream_label, 2, 0);
+    input_streams_ = static_cast<QComboBox*>(add({.name = "cboInputStream",
+                                                  .kind = ControlKind::DropDownList,
+                                                  .style = kTab,
+                                                  .parent = group,
+                                                  .flags = CF_INPUT_GROUP,
+                                                  .tooltip_title = "Stream",
+                                                  .tooltip_text = kStreamTooltip}));
+    stream_label->setBuddy(input_streams_);
+    input_streams_->setMinimumContentsLength(int(std::size("00  ADPCM 48000 Hz stereo 88:88")));
+    input_streams_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QHBoxLayout* line = new QHBoxLayout;
+    grid->addLayout(line, 2, 1, 1, kParamColumns - 1);
+    line->addWidget(input_streams_);
+    line->addStretch(1);
+  }
   for (int column = 0; column < kParamColumns; ++column)
     grid->setColumnMinimumWidth(column, param_columns_[column]);
   grid->setColumnStretch(kParamColumns - 1, 1);
