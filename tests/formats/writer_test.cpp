@@ -119,6 +119,12 @@ TEST(LomWriter, NameIsTheTitleWithoutItsExtensionAtMostSixteen) {
       {"abcdefghijklmnopqrst", "abcdefghijklmnop"},
       {"sixteen_letters_.lom", "sixteen_letters_"},
       {"plain", "plain"},
+      // Sixteen bytes would end inside the ninth "ä" (two bytes each after
+      // the "a"): the name stops before it.
+      {"a\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.lom",
+       "a\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},
+      // A three-byte character that fits whole stays.
+      {"abcdefghijklm\xE2\x82\xACz.lom", "abcdefghijklm\xE2\x82\xAC"},
   };
   ScratchDir dir;
   for (const auto& [title, name] : names) {
