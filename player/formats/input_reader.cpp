@@ -190,13 +190,18 @@ bool input_open(AudioSession& session) {
   reader.chunked = stream_is_chunked(input);
   reader.raw.assign(reader.chunked ? chunk_file_bytes(input) : 0, 0);
   reader.pcm.assign(reader.chunked ? chunk_pcm_bytes(input) / 2 : 0, 0);
+  input_restart(session);
+  return true;
+}
+
+void input_restart(AudioSession& session) {
+  InputReader& reader = session.reader;
   reader.pcm_bytes = 0;
   reader.delivered = 0;
-  reader.source_exhausted = input.remaining_length == 0;
+  reader.source_exhausted = session.input.remaining_length == 0;
   reader.at_end = false;
   reader.failed = false;
   reader.decoder = AdpcmDecoderStates{};
-  return true;
 }
 
 std::size_t input_read(AudioSession& session, void* destination, std::size_t n) {

@@ -23,3 +23,14 @@ bool input_at_end(const AudioSession& session);
 bool input_failed(const AudioSession& session);
 
 void input_close(AudioSession& session);
+
+// Reading starts afresh at the reader's position: no chunk held, fresh
+// decoder states (input_open and input_seek end with it).
+void input_restart(AudioSession& session);
+
+// Moves the open input to the start of the chunk that holds the sample frame
+// (an ADPCM block, or a chunk of interleave units; any frame of PCM read as
+// it is; past the end: the last whole chunk) and returns the frame it
+// landed on. A ZMS stream walks its packets to get there. The decoder starts
+// afresh there. False (its message shown) when a read fails.
+bool input_seek(AudioSession& session, std::uint64_t frame, std::uint64_t& landed);

@@ -13,11 +13,16 @@ constexpr std::size_t kLomHeaderBytes = 64;
 constexpr std::size_t kNameBytes = 16;
 constexpr std::uint32_t kSizeExtra = 16;
 
-// The title without its last extension, at most 16 characters.
+// The title without its last extension, at most 16 bytes, never ending
+// inside a UTF-8 character.
 std::string lom_name(const std::string& title) {
   const std::size_t dot = title.rfind('.');
   const std::string stem = dot == std::string::npos ? title : title.substr(0, dot);
-  return stem.substr(0, std::min(stem.size(), kNameBytes));
+  std::size_t size = std::min(stem.size(), kNameBytes);
+  if (size < stem.size())
+    while (size > 0 && (static_cast<unsigned char>(stem[size]) & 0xC0) == 0x80)
+      --size; // stem[size] continues the character that starts before it
+  return stem.substr(0, size);
 }
 
 std::vector<std::uint8_t> build_lom(const AudioSession& session) {

@@ -38,7 +38,8 @@ bool add_stream(FileReader& file, const FileParams& base, const ZmsUnit& unit, S
 
 bool walk_streams(FileReader& file, const WavorySettings& settings, const FileParams& base,
                   StreamTable& table) {
-  const bool full = settings.zms_full_scan != 0;
+  // A scan size of 0 sets no limit: the whole file is scanned.
+  const bool full = settings.zms_full_scan != 0 || settings.zms_scan_size == 0;
   const std::uint64_t total = full ? base.file_size : settings.zms_scan_size;
   std::set<std::uint32_t> seen;
   ProgressSteps progress;

@@ -2,10 +2,12 @@
 // detection, then playback_start with a window that is told when playback
 // has finished; Stop and the end of the program are available on a timer.
 //
-//   wavory_play_file [--stream N] [--stop-after S] [--quit-after S] FILE
+//   wavory_play_file [--stream N] [--stop-after S] [--quit-after S]
+//                    [--pause-after S --resume-after S] FILE
 //
 // --stop-after calls playback_stop as the Stop button does; --quit-after
-// ends the program while the sound plays. Error boxes are printed on
+// ends the program while the sound plays; --pause-after and --resume-after
+// (seconds from the start) hold the sound and play it on, as Pause does. Error boxes are printed on
 // standard error as "Error: TEXT". Once playback has finished it prints the
 // CPU time (user + system, all threads) spent from the start of playback to
 // its end beside the wall time of the same span. Exit status 0 when
@@ -49,6 +51,8 @@ struct Options {
   long stream = 0;
   double stop_after = -1; // seconds; negative: never
   double quit_after = -1;
+  double pause_after = -1;
+  double resume_after = -1;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -61,6 +65,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.stop_after = v;
     else if (std::strcmp(argv[i], "--quit-after") == 0)
       o.quit_after = v;
+    else if (std::strcmp(argv[i], "--pause-after") == 0)
+      o.pause_after = v;
+    else if (std::strcmp(argv[i], "--resume-after") == 0)
+      o.resume_after = v;
     else
       return false;
   }
@@ -99,7 +107,7 @@ int play(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: wavory_play_file [--stream N] [--stop-after S] [--quit-after S] "
-                         "FILE\n");
+                         "[--pause-after S --resume-after S] FILE\n");
     return 2;
   }
   AudioSession session;
@@ -121,6 +129,10 @@ int play(int argc, char** argv) {
       if (playback_is_open())
         playback_stop();
     });
+  if (options.pause_after >= 0)
+    QTimer::singleShot(int(options.pause_after * 1000), [] { playback_pause(); });
+  if (options.resume_after >= 0)
+    QTimer::singleShot(int(options.resume_after * 1000), [] { playback_resume(); });
   if (options.quit_after >= 0)
     QTimer::singleShot(int(options.quit_after * 1000), &app, &QCoreApplication::quit);
   app.exec();

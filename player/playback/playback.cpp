@@ -27,9 +27,14 @@ struct Playback {
   QMetaObject::Connection quitting;
   std::array<std::vector<std::uint8_t>, PLAYBACK_BUFFER_COUNT> buffers;
   std::array<WaveHeader, PLAYBACK_BUFFER_COUNT> headers{};
+  std::array<std::uint32_t, PLAYBACK_BUFFER_COUNT> queued_bytes{}; // in each buffer as queued
   std::uint32_t block_align = 1;
   bool playing = false; // new data is still being queued
   int done_count = 0;   // buffers released since the start
+  // The position: the frame the buffers started from, and the bytes of the
+  // buffers that came back played since.
+  std::uint64_t base_frame = 0;
+  std::uint64_t played_bytes = 0;
 };
 
 Playback& playback() {
@@ -86,8 +91,16 @@ void refill_and_queue(Playback& p, WaveHeader* header) {
   }
   if (input_at_end(session) || input_failed(session))
     p.playing = false;
+  p.queued_bytes[std::size_t(header - p.headers.data())] = header->length;
   if (!p.device->write(header))
     p.playing = false; // the device failed; the buffer still comes back
+}
+
+void tell_progress(Playback& p) {
+  if (p.window != nullptr) {
+    PlaybackProgressEvent progress;
+    QCoreApplication::sendEvent(p.window, &progress);
+  }
 }
 
 // A buffer came back after the queuing ended; the fifth closes everything
@@ -109,6 +122,12 @@ void release(Playback& p) {
 // Every buffer the device hands back comes here, on the window thread.
 void on_buffer_done(WaveHeader* header) {
   Playback& p = playback();
+  std::uint32_t& played = p.queued_bytes[std::size_t(header - p.headers.data())];
+  p.played_bytes += played;
+  const bool moved = played > 0;
+  played = 0;
+  if (moved)
+    tell_progress(p);
   if (p.playing)
     refill_and_queue(p, header);
   else
@@ -116,6 +135,11 @@ void on_buffer_done(WaveHeader* header) {
 }
 
 } // namespace
+
+QEvent::Type PlaybackProgressEvent::registered_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 QEvent::Type PlaybackFinishedEvent::registered_type() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType(0x13FE));
@@ -131,6 +155,9 @@ bool playback_start(AudioSession& session, QObject* window) {
   const auto size = std::uint32_t(playback_buffer_size(format));
   watch_window(p, window);
   p.done_count = 0;
+  p.queued_bytes = {};
+  p.base_frame = 0;
+  p.played_bytes = 0;
   p.block_align = std::uint32_t(std::max(1, wave_block_align(format)));
   for (int i = 0; i < PLAYBACK_BUFFER_COUNT; ++i) {
     p.buffers[i].assign(size, 0);
@@ -169,4 +196,53 @@ void playback_stop() {
 bool playback_is_open() {
   const Playback& p = playback();
   return p.device != nullptr && p.device->is_open();
+}
+
+namespace {
+
+// Pause or resume on the open device; a refusal shows the device's text.
+bool hold_or_release(bool (WaveOut::*operation)()) {
+  Playback& p = playback();
+  if (!playback_is_open())
+    return false;
+  if (!(p.device.get()->*operation)()) {
+    show_error_box(p.device->error_text().c_str());
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool playback_pause() { return hold_or_release(&WaveOut::pause); }
+
+bool playback_resume() { return hold_or_release(&WaveOut::resume); }
+
+bool playback_is_paused() { return playback_is_open() && playback().device->is_paused(); }
+
+std::uint64_t playback_position() {
+  const Playback& p = playback();
+  return p.base_frame + p.played_bytes / p.block_align;
+}
+
+bool playback_seek(std::uint64_t frame) {
+  Playback& p = playback();
+  if (!playback_is_open() || !p.playing)
+    return false;
+  // Every buffer is on its way back (queued, or handed back and waiting):
+  // none of them counts as played any more, and each is refilled from the
+  // new place when it comes.
+  p.queued_bytes = {};
+  if (!p.device->reset()) {
+    show_error_box(p.device->error_text().c_str());
+    return false;
+  }
+  std::uint64_t landed = 0;
+  if (!input_seek(*p.session, frame, landed)) {
+    p.playing = false; // drains like a failed read
+    return false;
+  }
+  p.base_frame = landed;
+  p.played_bytes = 0;
+  return true;
 }

@@ -6,6 +6,8 @@
 
 #include <QEvent>
 
+#include <cstdint>
+
 class QObject;
 struct AudioSession;
 
@@ -15,6 +17,14 @@ struct AudioSession;
 class PlaybackFinishedEvent : public QEvent {
 public:
   PlaybackFinishedEvent() : QEvent(registered_type()) {}
+  static QEvent::Type registered_type();
+};
+
+// Sent to the playback's window each time a buffer came back played: the
+// position (playback_position) has moved on.
+class PlaybackProgressEvent : public QEvent {
+public:
+  PlaybackProgressEvent() : QEvent(registered_type()) {}
   static QEvent::Type registered_type();
 };
 
@@ -33,3 +43,19 @@ void playback_stop();
 
 // Whether a device is open (from a start until the fifth buffer came back).
 bool playback_is_open();
+
+// Holds the sound at the sample it reached, and plays on from there. False
+// when no playback runs or the device refuses (its message has been shown).
+bool playback_pause();
+bool playback_resume();
+bool playback_is_paused();
+
+// Sample frames of the stream played so far: where the playback started or
+// last landed, and the buffers the device has given back since.
+std::uint64_t playback_position();
+
+// Moves the playback to the chunk holding the frame (input_seek): the device
+// is reset, the input moved, and the five buffers are refilled from there
+// and queued again as they come back. Only while new data is queued (not while the end of
+// the stream drains); false otherwise.
+bool playback_seek(std::uint64_t frame);

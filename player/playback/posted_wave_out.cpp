@@ -29,6 +29,7 @@ bool PostedWaveOut::open(const WaveFormat& format, WaveDoneHandler on_done) {
   }
   error_.clear();
   failed_ = false;
+  paused_ = false;
   if (!device_open(format))
     return false;
   on_done_ = std::move(on_done);
@@ -64,12 +65,37 @@ bool PostedWaveOut::reset() {
   return true;
 }
 
+bool PostedWaveOut::pause() {
+  if (!open_) {
+    set_error(kNotOpen);
+    return false;
+  }
+  if (!paused_) {
+    paused_ = true;
+    device_pause();
+  }
+  return true;
+}
+
+bool PostedWaveOut::resume() {
+  if (!open_) {
+    set_error(kNotOpen);
+    return false;
+  }
+  if (paused_) {
+    paused_ = false;
+    device_resume();
+  }
+  return true;
+}
+
 void PostedWaveOut::close() {
   if (!open_)
     return;
   device_close();
   hand_back_all();
   open_ = false;
+  paused_ = false;
 }
 
 void PostedWaveOut::hand_back_front() {

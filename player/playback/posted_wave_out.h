@@ -15,6 +15,9 @@ public:
   bool write(WaveHeader* header) override;
   void post_done(WaveHeader* header) final;
   bool reset() final;
+  bool pause() final;
+  bool resume() final;
+  bool is_paused() const final { return paused_; }
   void close() final;
   bool is_open() const final { return open_; }
   const std::string& error_text() const final { return error_; }
@@ -22,12 +25,15 @@ public:
 protected:
   // The device's own part of each operation. device_open reports a failure
   // through set_error; device_queued is told of a new buffer at the back of
-  // the queue; device_reset and device_close silence the device (the
-  // buffers are handed back by the caller).
+  // the queue (also while paused, when it must stay silent); device_reset and device_close silence
+  // the device (the buffers are handed back by the caller).
   virtual bool device_open(const WaveFormat& format) = 0;
   virtual void device_queued() = 0;
   virtual void device_reset() = 0;
   virtual void device_close() = 0;
+  // Hold and release the sound; the queue stays as it is.
+  virtual void device_pause() = 0;
+  virtual void device_resume() = 0;
 
   // Buffers written and not yet handed back, oldest first.
   const std::deque<WaveHeader*>& queue() const { return queue_; }
@@ -49,4 +55,5 @@ private:
   std::string error_;
   bool open_ = false;
   bool failed_ = false;
+  bool paused_ = false;
 };

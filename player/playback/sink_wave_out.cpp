@@ -63,6 +63,8 @@ protected:
   void device_queued() override;
   void device_reset() override { stop_sink(); }
   void device_close() override { stop_sink(); }
+  void device_pause() override;
+  void device_resume() override;
 
 private:
   bool start_sink();
@@ -141,7 +143,24 @@ void SinkWaveOut::stop_sink() {
   forget_end_wait();
 }
 
+// The sink holds what it has; nothing is fed until the sound goes on.
+void SinkWaveOut::device_pause() {
+  pump_timer_.stop();
+  if (io_ != nullptr)
+    sink_->suspend();
+  forget_end_wait();
+}
+
+void SinkWaveOut::device_resume() {
+  if (io_ != nullptr)
+    sink_->resume();
+  if (!queue().empty())
+    device_queued();
+}
+
 void SinkWaveOut::device_queued() {
+  if (is_paused())
+    return;
   if (io_ == nullptr && !start_sink()) {
     stop_sink();
     fail(error_text());

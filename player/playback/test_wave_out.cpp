@@ -47,7 +47,15 @@ protected:
     return true;
   }
   void device_queued() override {
-    if (!done_timer_.isActive())
+    if (!is_paused() && !done_timer_.isActive())
+      done_timer_.start(test_wave_tape().done_interval_ms);
+  }
+  void device_pause() override {
+    test_wave_tape().pauses += 1;
+    done_timer_.stop();
+  }
+  void device_resume() override {
+    if (!queue().empty())
       done_timer_.start(test_wave_tape().done_interval_ms);
   }
   void device_reset() override {

@@ -20,6 +20,7 @@ struct TestWaveTape {
   // Seen by the device.
   int opens = 0;
   int resets = 0;
+  int pauses = 0;
   int closes = 0;
   WaveFormat format;                        // of the last open
   std::vector<std::uint32_t> write_lengths; // every write to an open device, in order

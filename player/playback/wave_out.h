@@ -54,6 +54,12 @@ public:
   // stays open for new buffers.
   virtual bool reset() = 0;
 
+  // Holds the sound where it stands and keeps every queued buffer; resume
+  // plays on from the same sample. Buffers written while paused wait.
+  virtual bool pause() = 0;
+  virtual bool resume() = 0;
+  virtual bool is_paused() const = 0;
+
   // Stops the sound and releases the device; queued buffers still come back.
   virtual void close() = 0;
 

@@ -19,6 +19,7 @@ constexpr OptionName kValueOptions[] = {
     {"ic", ValueOption::InputChannels, Digits::Decimal},
     {"ii", ValueOption::InputInterleave, Digits::Hexadecimal},
     {"ih", ValueOption::InputHeaderSkip, Digits::Hexadecimal},
+    {"is", ValueOption::InputStream, Digits::Decimal},
     {"of", ValueOption::OutputFrequency, Digits::Decimal},
     {"oc", ValueOption::OutputChannels, Digits::Decimal},
     {"oi", ValueOption::OutputInterleave, Digits::Hexadecimal},
@@ -104,6 +105,10 @@ std::string path_title(std::string_view path) {
 CommandLine parse_arguments(const std::vector<std::string>& words) {
   CommandLine line;
   for (const std::string& word : words) {
+    if (word == "-h" || word == "--help") {
+      line.outcome = CommandLine::Outcome::HelpText;
+      break;
+    }
     line.outcome = is_option_word(word) ? read_option(lower_case(word.substr(1)), line)
                                         : read_file_name(word, line);
     if (line.outcome != CommandLine::Outcome::Run)

@@ -2,8 +2,9 @@
 // that starts with "-", or with "/" and holds no other "/" ("/OTWAVU", "/?",
 // "-if22050"), is an option; every other word is a file name: the first the
 // input, the second the output. Options are read without regard to case:
-// "?", "h" and "help" ask for the help; the others are two letters and a
-// value (/IF /IC /OF /OC decimal, /II /IH /OI hexadecimal, /OT an output
+// "?", "h" and "help" ask for the help window, the words "-h" and "--help"
+// for the help text on standard output; the others are two letters and a
+// value (/IF /IC /IS /OF /OC decimal, /II /IH /OI hexadecimal, /OT an output
 // type). parse_arguments only reads the words (and looks whether the input
 // exists); the window applies what they say.
 #pragma once
@@ -22,16 +23,18 @@ enum class ValueOption {
   InputChannels,
   InputInterleave,
   InputHeaderSkip,
+  InputStream,
   OutputFrequency,
   OutputChannels,
   OutputInterleave,
 };
-inline constexpr std::size_t kValueOptionCount = 7;
+inline constexpr std::size_t kValueOptionCount = 8;
 
 struct CommandLine {
   enum class Outcome {
     Run,           // start normally with what was given
-    Help,          // show the help; the program then ends
+    Help,          // show the help window; the program then ends
+    HelpText,      // print the help on standard output; the program ends with status 0
     Invalid,       // an option or a word that is not allowed
     InputNotFound, // the input file does not exist
   };

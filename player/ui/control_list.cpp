@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include <cerrno>
 #include <string>
@@ -21,7 +22,8 @@ namespace {
 
 bool takes_focus(ControlKind kind) {
   return kind == ControlKind::PushButton || kind == ControlKind::CheckBox ||
-         kind == ControlKind::Edit || kind == ControlKind::DropDownList;
+         kind == ControlKind::Edit || kind == ControlKind::DropDownList ||
+         kind == ControlKind::Slider;
 }
 
 Qt::Alignment text_alignment(unsigned style) {
@@ -70,6 +72,8 @@ QWidget* make_widget(const ControlSpec& desc) {
   }
   case ControlKind::DropDownList:
     return new QComboBox(desc.parent);
+  case ControlKind::Slider:
+    return new QSlider(Qt::Horizontal, desc.parent);
   }
   return nullptr;
 }
@@ -181,8 +185,8 @@ bool ControlList::on_key(ControlRecord& record, const QKeyEvent& event) {
     on_tab(record, event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier));
     return true;
   }
-  if (record.flags & CF_LOCKED)
-    return true;
+  // Other keys reach the control, locked or not: a locked edit is read-only
+  // and a locked list undoes a change, so moving, copying and mnemonics work.
   if (auto* list = qobject_cast<QComboBox*>(record.window.data()))
     record.remembered_selection = list->currentIndex();
   return false;
@@ -273,6 +277,23 @@ QWidget* create_control(ControlList& list, const ControlSpec& desc) {
 
 void lock_control(ControlRecord& record, bool on) {
   record.flags = on ? (record.flags | CF_LOCKED) : (record.flags & ~CF_LOCKED);
-  if (auto* edit = qobject_cast<QLineEdit*>(record.window.data()))
+  QWidget* window = record.window;
+  if (auto* edit = qobject_cast<QLineEdit*>(window))
     edit->setReadOnly(on);
+  if (!qobject_cast<QLineEdit*>(window) && !qobject_cast<QComboBox*>(window))
+    return;
+  // A locked field looks read-only: the window's background and dimmed text.
+  window->setProperty("locked", on);
+  if (!on) {
+    window->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = window->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Window));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+      palette.setColor(group, role, palette.color(QPalette::Disabled, QPalette::Text));
+  }
+  window->setPalette(palette);
 }

@@ -121,6 +121,14 @@ bool commit_number(const ControlRecord& record, const QLineEdit& edit) {
     refuse(record, range_message(record));
     return false;
   }
+  // A number the field cannot hold is refused, never cut to its low bits.
+  if (number->too_large) {
+    refuse(record, hex ? QStringLiteral("Value must be between 0x0 and 0x%1.")
+                             .arg(record.bound.is_word() ? "FFFF" : "FFFFFFFF")
+                       : QStringLiteral("Value must be between 0 and %1.")
+                             .arg(record.bound.is_word() ? 0xFFFFu : 0xFFFFFFFFu));
+    return false;
+  }
   return true;
 }
 

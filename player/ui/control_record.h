@@ -34,6 +34,7 @@ enum class ControlKind {
   Picture, // a static picture
   Edit,
   DropDownList,
+  Slider, // a horizontal position slider
 };
 
 // Style bits of a control.

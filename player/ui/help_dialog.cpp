@@ -1,5 +1,6 @@
 #include "player/ui/help_dialog.h"
 
+#include "player/ui/control_ids.h"
 #include "player/ui/message_boxes.h"
 
 #include <QFontDatabase>
@@ -25,6 +26,7 @@ constexpr HelpLine kHelpLines[] = {
     {"/ICn", "Input channels"},
     {"/IIxxxx", "Input interleave (hex)"},
     {"/IHxxxx", "Input headerskip (hex)"},
+    {"/ISn", "Input stream (from 0)"},
     {"/OTtttt", "Output type (WAVU, LOMC,"},
     {"", " WUKU, WUKC, RAWU, RAWC)"},
     {"/OFnnnnn", "Output frequency"},
@@ -62,7 +64,7 @@ CommandLineHelpDialog::CommandLineHelpDialog(QWidget* owner)
   setWindowTitle(QStringLiteral("Wavory Command Line Help"));
 
   auto* text = new QPlainTextEdit(this);
-  text->setObjectName(QStringLiteral("ctl1004"));
+  text->setObjectName(QString::fromLatin1(kHelpTextId));
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -81,7 +83,7 @@ CommandLineHelpDialog::CommandLineHelpDialog(QWidget* owner)
                      static_cast<int>(fixed.lineSpacing() * (std::size(kHelpLines) + 2)) + margins);
 
   auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-  exit->setObjectName(QStringLiteral("ctl1003"));
+  exit->setObjectName(QString::fromLatin1(kHelpExitId));
   exit->setDefault(true);
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -93,6 +95,14 @@ CommandLineHelpDialog::CommandLineHelpDialog(QWidget* owner)
   buttons->addWidget(exit);
   layout->addLayout(buttons);
   exit->setFocus();
+}
+
+void print_command_line_help() {
+  std::printf("Usage: wavory [options] [\"InputFile\" [\"OutputFile\"]]\n\n");
+  for (const HelpLine& line : kHelpLines)
+    std::printf("%-14s%s\n", line.before_tab == nullptr ? "" : line.before_tab, line.after_tab);
+  std::printf("\n/? shows these options in a window.\n");
+  std::fflush(stdout);
 }
 
 void show_command_line_help(QWidget* owner) {

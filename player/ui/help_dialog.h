@@ -14,6 +14,9 @@ public:
   explicit CommandLineHelpDialog(QWidget* owner);
 };
 
+// The options on standard output, as -h and --help ask.
+void print_command_line_help();
+
 // Shows the dialog and returns when it is closed; without a display the text
 // goes to standard output instead.
 void show_command_line_help(QWidget* owner);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "player/playback/wave_out.h"
+#include "player/ui/command_line.h"
+#include "player/ui/help_dialog.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/wavory_program.h"
 
@@ -21,9 +23,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
     set_headless(QApplication::platformName() == QLatin1String("offscreen"));
     const std::vector<std::string> words(argv + 1, argv + argc);
-    WavoryProgram program;
-    if (program.start(words))
-      status = program.run();
+    if (parse_arguments(words).outcome == CommandLine::Outcome::HelpText) {
+      print_command_line_help();
+      status = 0;
+    } else {
+      WavoryProgram program;
+      if (program.start(words))
+        status = program.run();
+    }
   }
   wave_out_exit(status);
 }

@@ -11,8 +11,11 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 
 #include <algorithm>
@@ -41,6 +44,30 @@ constexpr FieldLabels kFieldLabels[] = {
 // Path labels are as wide as this many average characters.
 constexpr int kPathChars = 64;
 
+QString elided_path(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width)
+    return path;
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(slash + 1);
+  const int name_width = metrics.horizontalAdvance(name);
+  if (slash < 0 || name_width >= width - metrics.horizontalAdvance(QStringLiteral("\u2026/")))
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+  return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - name_width) + name;
+}
+
+// The accessible names of the controls a screen reader announces by a label
+// that stands apart from them, or by none.
+struct AccessibleName {
+  const char* control;
+  const char* name;
+};
+
+constexpr AccessibleName kAccessibleNames[] = {
+    {"txtInputFile", "Input audio file"},    {"txtOutputFile", "Output audio file"},
+    {"cboInputFormat", "Input File Format"}, {"cboOutputFormat", "Output File Format"},
+    {"cboInputStream", "Input Stream"},      {"txtTimer", "Playing time"},
+};
+
 } // namespace
 
 MainWindow::MainWindow(AudioSession& session)
@@ -59,9 +86,21 @@ MainWindow::MainWindow(AudioSession& session)
   create_buttons(*buttons);
   connect_controls();
   for (const char* name : {"txtInputFile", "txtOutputFile"}) {
-    widget(name)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    widget(name)->setMinimumWidth(fontMetrics().averageCharWidth() * kPathChars);
+    auto* path = static_cast<QLabel*>(widget(name));
+    path->setTextFormat(Qt::PlainText);
+    path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    path->setMinimumWidth(fontMetrics().averageCharWidth() * kPathChars);
   }
+  for (const AccessibleName& entry : kAccessibleNames)
+    widget(entry.control)->setAccessibleName(QString::fromLatin1(entry.name));
+  // Every field is named by its error caption ("Input Frequency") and takes
+  // no drops of its own: a dropped file goes to the window.
+  for (const auto& control : controls_.records())
+    if (control->kind == ControlKind::Edit) {
+      control->window->setAccessibleName(QString::fromStdString(control->error_caption));
+      control->window->setAcceptDrops(false);
+    }
+  setAcceptDrops(true);
 
   for (const auto& control : controls_.records())
     control->window->setEnabled(std::find(kFirstEnabled.begin(), kFirstEnabled.end(),
@@ -91,12 +130,17 @@ void MainWindow::set_locked(const char* name, bool on) const { lock_control(reco
 
 void MainWindow::refresh(const char* name) const { refresh_control(record(name)); }
 
-// The path with its middle left out where the label is too narrow.
+// The path as plain text; where the label is too narrow its folders are
+// shortened in the middle and the file's name stays whole, as long as it fits.
 void MainWindow::refresh_path(const char* name) const {
   const ControlRecord& path = record(name);
   auto* label = static_cast<QLabel*>(path.window.data());
-  label->setText(label->fontMetrics().elidedText(path.bound.text(), Qt::ElideMiddle,
-                                                 label->contentsRect().width()));
+  const QString full = path.bound.text();
+  label->setText(elided_path(full, label->fontMetrics(),
+                             std::max(label->contentsRect().width(), label->minimumWidth()) -
+                                 2 * label->frameWidth() - label->margin()));
+  label->setToolTip(full.toHtmlEscaped());
+  label->setAccessibleDescription(full);
 }
 
 void MainWindow::show_field(const char* edit, bool shown) const {
@@ -147,6 +191,10 @@ bool MainWindow::event(QEvent* event) {
     on_field_committed(static_cast<FieldCommittedEvent*>(event)->control());
     return true;
   }
+  if (event->type() == PlaybackProgressEvent::registered_type()) {
+    on_playback_progress();
+    return true;
+  }
   if (event->type() == PlaybackFinishedEvent::registered_type()) {
     on_playback_finished();
     return true;
@@ -164,6 +212,11 @@ void MainWindow::on_field_committed(QWidget* control) {
     on_channels_committed(Side::Output);
   else if (field->name == "txtInputHSkip")
     apply_header_skip(session_);
+  const bool raw =
+      session_.input.format == FormatKind::RawPcm || session_.input.format == FormatKind::RawAdpcm;
+  if (raw && (field->name == "txtInputFreq" || field->name == "txtInputChannels" ||
+              field->name == "txtInputInterleave"))
+    follow_input_values();
 }
 
 // Mono hides the interleave; stereo shows it, for the user to set in RAW
@@ -183,8 +236,36 @@ void MainWindow::on_channels_committed(Side side) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (playback_is_open())
+    playback_stop();
   event->accept();
   emit closed();
+}
+
+namespace {
+
+// The local file a drag carries, if it carries exactly one.
+QString dragged_file(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+      !data->urls().first().isLocalFile())
+    return {};
+  return data->urls().first().toLocalFile();
+}
+
+} // namespace
+
+// A file dropped while the input can be opened opens as with Open.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (widget("cmdInputFile")->isEnabled() && !dragged_file(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = dragged_file(event->mimeData());
+  if (path.isEmpty() || !widget("cmdInputFile")->isEnabled())
+    return;
+  event->acceptProposedAction();
+  open_chosen(path);
 }
 
 void MainWindow::on_options() {
@@ -196,4 +277,5 @@ void MainWindow::on_options() {
   widget("cmdOptions")->setFocus(Qt::OtherFocusReason);
 }
 
+// Also while playing: the sound stops and the window closes.
 void MainWindow::on_exit() { close(); }

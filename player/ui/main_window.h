@@ -9,13 +9,16 @@
 #include "player/formats/audio_session.h"
 #include "player/ui/control_list.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGridLayout;
 class QLabel;
 
@@ -34,8 +37,11 @@ public:
   // Detects the file, shows it and derives the output from it; false when
   // detection refused it (its message has been shown).
   bool open_input(const std::string& path, const std::string& title);
-  // Names the output file and makes Process! usable.
+  // Names the output file as the user chose it (Save As, the command line)
+  // and makes Process! usable.
   void set_output_file(const std::string& path, const std::string& title);
+  // Selects entry index of the stream list, as the user would.
+  void choose_stream(std::size_t index);
   // Selects the output format in its list and applies it.
   void choose_output_format(FormatKind format);
   // Puts the text into an edit as if typed and commits it.
@@ -51,6 +57,7 @@ public:
   void on_open();
   void on_play();
   void on_stop();
+  void on_pause();
   void on_save_as();
   void on_process();
   void on_options();
@@ -59,10 +66,14 @@ public:
 signals:
   // The window was closed (Exit, the close button, or after convert-and-exit).
   void closed();
+  // The time display and the slider show the playback at this frame.
+  void positionShown(quint64 frame);
 
 protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   enum class Side { Input, Output };
@@ -98,12 +109,21 @@ private:
   bool validate_fields(unsigned groups) const;
   void on_field_committed(QWidget* control);
   void on_channels_committed(Side side);
+  // Opens the file the user chose (Open, a drop) and remembers its folder.
+  void open_chosen(const QString& path);
 
   // The input group (main_window_input.cpp).
   void show_input_params(bool new_file);
   void apply_input_format_rules();
   void fill_stream_list();
   void derive_output();
+  // A RAW input's rate, channels or interleave changed: each output value
+  // the user has not changed follows it.
+  void follow_input_values();
+  void remember_followed_values();
+  // The output's name with the extension of its format; Process! then asks
+  // before it replaces an existing file.
+  void rename_output(const std::string& path);
   void on_input_format_chosen(int index);
   void on_stream_chosen(int index);
 
@@ -111,7 +131,18 @@ private:
   void on_output_format_changed();
 
   // Playback (main_window_playback.cpp).
-  void on_timer();
+  void create_playback_keys();
+  std::uint64_t total_frames() const;
+  // The time display and the slider at the frame.
+  void show_time(std::uint64_t frame);
+  // The slider's range and steps for the input, at its start.
+  void reset_position();
+  void seek_to(std::uint64_t frame);
+  void seek_by(std::int64_t seconds);
+  void seek_back();
+  void seek_forward();
+  void on_slider_action(int action);
+  void on_playback_progress();
   void on_playback_finished();
 
   AudioSession& session_;
@@ -121,8 +152,17 @@ private:
   QComboBox* output_formats_ = nullptr;
   static constexpr int kParamColumns = 6;
   std::array<int, kParamColumns> param_columns_{}; // widths both parameter groups share
-  QTimer timer_;
-  int elapsed_seconds_ = 0;
+  class QSlider* position_ = nullptr;
+  std::vector<class QShortcut*> playback_keys_;
   bool convert_and_exit_ = false;
+  // The output values as last derived from the input.
+  struct FollowedValues {
+    std::uint32_t sample_rate = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t interleave = 0;
+  } followed_;
+  // The output file was named by the user, who has been asked about an
+  // existing file; false for a name the window made.
+  bool output_chosen_ = false;
   int exit_status_ = 0;
 };

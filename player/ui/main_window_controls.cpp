@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 #include <string>
 
@@ -55,7 +56,7 @@ const ParamField kParamFields[] = {
      "20000.",
      false, 1, 0},
     {"HSkip", "Offset:", "HSkipBytes", "Bytes", "Offset", CF_HEX, 0, 0, 8,
-     [](FileParams& p) { return BoundValue::low_32_bits(&p.header_skip); }, nullptr,
+     [](FileParams& p) { return BoundValue::low_32_bits(&p.header_skip); }, validate_header_skip,
      "For audio files where the format is unknown ('RAW'), you can use this field to specify an "
      "offset (in hex) to the start of the audio data in the input file.",
      true, 1, 1},
@@ -65,6 +66,9 @@ constexpr char kStreamTooltip[] =
     "For ZMS files with multiple audio streams, or known archive formats that contain more than "
     "one audio file, you can use this option to specify which stream is to be played or "
     "converted.";
+
+constexpr char kPositionTooltip[] =
+    "The position in the stream. Drag it, or use the arrow keys, to play from another place.";
 
 constexpr unsigned kTab = STYLE_TAB_STOP;
 // Buttons are at least this wide (pixels at 100 %).
@@ -108,9 +112,10 @@ QWidget* MainWindow::create_input_group() {
     const char* name;
     const char* text;
     unsigned flags;
-  } buttons[] = {{"cmdInputFile", "Open", CF_INPUT_GROUP},
-                 {"cmdPlay", "Play", CF_INPUT_GROUP},
-                 {"cmdStop", "Stop", 0}};
+  } buttons[] = {{"cmdInputFile", "&Open", CF_INPUT_GROUP},
+                 {"cmdPlay", "&Play", CF_INPUT_GROUP},
+                 {"cmdStop", "&Stop", 0},
+                 {"cmdPause", "Pa&use", 0}};
   for (const auto& button : buttons)
     file.right->addWidget(add({.name = button.name,
                                .kind = ControlKind::PushButton,
@@ -119,12 +124,20 @@ QWidget* MainWindow::create_input_group() {
                                .parent = file.group,
                                .flags = button.flags}));
   file.right->addWidget(add({.name = "txtTimer",
-                             .text = QStringLiteral("00:00"),
+                             .text = QStringLiteral("0:00 / 0:00"),
                              .style = STYLE_CENTER | STYLE_SUNKEN,
-                             .parent = file.group}));
+                             .parent = file.group,
+                             .flags = CF_INPUT_GROUP}));
   file.right->addStretch(1);
   file.left->addWidget(create_format_group(Side::Input, file.group));
   file.left->addWidget(create_param_group(Side::Input, file.group));
+  position_ = static_cast<QSlider*>(add({.name = "sldPosition",
+                                         .kind = ControlKind::Slider,
+                                         .style = kTab,
+                                         .parent = file.group,
+                                         .tooltip_text = kPositionTooltip}));
+  position_->setAccessibleName(QStringLiteral("Position"));
+  file.left->addWidget(position_);
   return file.group;
 }
 
@@ -132,7 +145,8 @@ QWidget* MainWindow::create_output_group() {
   const FileGroup file = create_file_group(Side::Output);
   file.right->addWidget(add({.name = "cmdOutputFile",
                              .kind = ControlKind::PushButton,
-                             .text = QStringLiteral("Save As"),
+                             .text = QStringLiteral("Save &As"),
+                             .style = kTab,
                              .parent = file.group,
                              .flags = CF_OUTPUT_GROUP}));
   file.right->addStretch(1);
@@ -186,17 +200,17 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
     const std::string tooltip =
         QString::fromLatin1(field.tooltip).replace("%1", input ? "input" : "output").toStdString();
     const std::string caption = side_text + " " + field.caption;
-    grid->addWidget(add({.name = ("lbl" + side_text + field.key).c_str(),
-                         .text = QString::fromLatin1(field.label),
-                         .style = STYLE_RIGHT,
-                         .parent = group,
-                         .flags = group_flag}),
-                    field.row, 2 * field.column);
+    auto* label = static_cast<QLabel*>(add({.name = ("lbl" + side_text + field.key).c_str(),
+                                            .text = QString::fromLatin1(field.label),
+                                            .style = STYLE_RIGHT,
+                                            .parent = group,
+                                            .flags = group_flag}));
+    grid->addWidget(label, field.row, 2 * field.column);
     Validator validator;
     if (field.check != nullptr)
       validator = [check = field.check, &params](const ControlRecord&) { return check(params); };
     QHBoxLayout* line = cell(field.row, 2 * field.column + 1);
-    line->addWidget(add({.name = ("txt" + side_text + field.key).c_str(),
+    QWidget* edit = add({.name = ("txt" + side_text + field.key).c_str(),
                          .error_caption = caption.c_str(),
                          .kind = ControlKind::Edit,
                          .style = STYLE_RIGHT | kTab,
@@ -208,31 +222,13 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
                          .validator = validator,
                          .tooltip_title = field.caption,
                          .tooltip_text = tooltip.c_str(),
-                         .width_chars = field.digits}));
+                         .width_chars = field.digits});
+    label->setBuddy(edit);
+    line->addWidget(edit);
     line->addWidget(add({.name = ("lbl" + side_text + field.unit_key).c_str(),
                          .text = QString::fromLatin1(field.unit),
                          .parent = group,
                          .flags = group_flag}));
-    line->addStretch(1);
-  }
-  if (input) {
-    grid->addWidget(add({.name = "lblInputStream",
-                         .text = QStringLiteral("Stream:"),
-                         .style = STYLE_RIGHT,
-                         .parent = group,
-                         .flags = CF_INPUT_GROUP}),
-                    1, 4);
-    input_streams_ = static_cast<QComboBox*>(add({.name = "cboInputStream",
-                                                  .kind = ControlKind::DropDownList,
-                                                  .style = kTab,
-                                                  .parent = group,
-                                                  .flags = CF_INPUT_GROUP,
-                                                  .tooltip_title = "Stream",
-                                                  .tooltip_text = kStreamTooltip}));
-    input_streams_->setMinimumContentsLength(3);
-    input_streams_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QHBoxLayout* line = cell(1, 5);
-    line->addWidget(input_streams_);
     line->addStretch(1);
   }
   // The channel info has room for "(Stereo)"; both groups share the input
@@ -244,6 +240,30 @@ QWidget* MainWindow::create_param_group(Side side, QWidget* parent) {
       for (int row = 0; row < grid->rowCount(); ++row)
         if (QLayoutItem* item = grid->itemAtPosition(row, column))
           param_columns_[column] = std::max(param_columns_[column], item->sizeHint().width());
+  // The stream list has a row of its own, wide enough for the kind, rate,
+  // channels and length of each stream.
+  if (input) {
+    auto* stream_label = static_cast<QLabel*>(add({.name = "lblInputStream",
+                                                   .text = QStringLiteral("Stream:"),
+                                                   .style = STYLE_RIGHT,
+                                                   .parent = group,
+                                                   .flags = CF_INPUT_GROUP}));
+    grid->addWidget(stream_label, 2, 0);
+    input_streams_ = static_cast<QComboBox*>(add({.name = "cboInputStream",
+                                                  .kind = ControlKind::DropDownList,
+                                                  .style = kTab,
+                                                  .parent = group,
+                                                  .flags = CF_INPUT_GROUP,
+                                                  .tooltip_title = "Stream",
+                                                  .tooltip_text = kStreamTooltip}));
+    stream_label->setBuddy(input_streams_);
+    input_streams_->setMinimumContentsLength(int(std::size("00  ADPCM 48000 Hz stereo 88:88")));
+    input_streams_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QHBoxLayout* line = new QHBoxLayout;
+    grid->addLayout(line, 2, 1, 1, kParamColumns - 1);
+    line->addWidget(input_streams_);
+    line->addStretch(1);
+  }
   for (int column = 0; column < kParamColumns; ++column)
     grid->setColumnMinimumWidth(column, param_columns_[column]);
   grid->setColumnStretch(kParamColumns - 1, 1);
@@ -259,10 +279,11 @@ void MainWindow::create_buttons(QBoxLayout& row) {
                 .parent = this,
                 .flags = flags});
   };
-  row.addWidget(button("cmdOptions", "Options", 0));
+  // "&Play" has the P, so Options takes the t.
+  row.addWidget(button("cmdOptions", "Op&tions", 0));
   row.addStretch(1);
-  row.addWidget(button("cmdProcess", "Process!", 0));
-  row.addWidget(button("cmdExit", "Exit", CF_NO_VALIDATE));
+  row.addWidget(button("cmdProcess", "P&rocess!", 0));
+  row.addWidget(button("cmdExit", "E&xit", CF_NO_VALIDATE));
 }
 
 void MainWindow::connect_controls() {
@@ -270,10 +291,10 @@ void MainWindow::connect_controls() {
     const char* name;
     void (MainWindow::*action)();
   } actions[] = {
-      {"cmdInputFile", &MainWindow::on_open},  {"cmdPlay", &MainWindow::on_play},
-      {"cmdStop", &MainWindow::on_stop},       {"cmdOutputFile", &MainWindow::on_save_as},
-      {"cmdOptions", &MainWindow::on_options}, {"cmdProcess", &MainWindow::on_process},
-      {"cmdExit", &MainWindow::on_exit},
+      {"cmdInputFile", &MainWindow::on_open},     {"cmdPlay", &MainWindow::on_play},
+      {"cmdStop", &MainWindow::on_stop},          {"cmdPause", &MainWindow::on_pause},
+      {"cmdOutputFile", &MainWindow::on_save_as}, {"cmdOptions", &MainWindow::on_options},
+      {"cmdProcess", &MainWindow::on_process},    {"cmdExit", &MainWindow::on_exit},
   };
   int width = kButtonWidth;
   for (const auto& action : actions)
@@ -283,7 +304,15 @@ void MainWindow::connect_controls() {
     button->setFixedWidth(width);
     connect(button, &QPushButton::clicked, this, action.action);
   }
-  widget("txtTimer")->setFixedWidth(width);
+  widget("txtTimer")
+      ->setFixedWidth(std::max(
+          width,
+          widget("txtTimer")->fontMetrics().horizontalAdvance(QStringLiteral("00:00 / 00:00")) +
+              2 * static_cast<QLabel*>(widget("txtTimer"))->frameWidth() +
+              widget("txtTimer")->fontMetrics().averageCharWidth()));
+  connect(position_, &QSlider::sliderReleased, this,
+          [this] { seek_to(std::uint64_t(position_->value())); });
+  connect(position_, &QSlider::actionTriggered, this, &MainWindow::on_slider_action);
   connect(&controls_, &ControlList::selectionChanged, this, [this](QComboBox* list, int index) {
     if (list == input_formats_)
       on_input_format_chosen(index);
@@ -292,5 +321,5 @@ void MainWindow::connect_controls() {
     else if (list == output_formats_)
       on_output_format_changed();
   });
-  connect(&timer_, &QTimer::timeout, this, &MainWindow::on_timer);
+  create_playback_keys();
 }

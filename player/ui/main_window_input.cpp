@@ -7,15 +7,17 @@
 #include "player/formats/player_hooks.h"
 #include "player/ui/command_line.h"
 #include "player/ui/format_lists.h"
+#include "player/ui/settings_store.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
 const QStringList kOpenFilters = {
-    QStringLiteral("Common Audio Extensions (*.wav *.zms *.ads *.wuk *.lom *.vas *.xa2 *.raw *.pcm "
-                   "*.adpcm)"),
+    QStringLiteral("Common Audio Extensions (*.wav *.zms *.ads *.wuk *.lom *.vas *.stz *.xa2 *.raw "
+                   "*.pcm *.adpcm)"),
     QStringLiteral("All Files (*)"),
 };
 
@@ -53,14 +55,19 @@ InputRules input_rules(FormatKind format) {
 } // namespace
 
 void MainWindow::on_open() {
-  QFileDialog dialog(this, QStringLiteral("Open input audio file"));
+  QFileDialog dialog(this, QStringLiteral("Open input audio file"), load_open_folder());
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(kOpenFilters);
   dialog.selectNameFilter(kOpenFilters.last());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
-  const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
-  open_input(path.toStdString(), path_title(path.toStdString()));
+  open_chosen(dialog.selectedFiles().first());
+}
+
+void MainWindow::open_chosen(const QString& path) {
+  const std::string name = QFile::encodeName(path).toStdString();
+  if (open_input(name, path_title(name)))
+    save_open_folder(QFileInfo(path).absolutePath());
 }
 
 bool MainWindow::open_input(const std::string& path, const std::string& title) {
@@ -68,6 +75,13 @@ bool MainWindow::open_input(const std::string& path, const std::string& title) {
     return false;
   refresh_path("txtInputFile");
   show_input_params(true);
+  // An output named before takes the new input's name in its folder.
+  if (!session_.output.path.empty()) {
+    const std::string folder =
+        session_.output.path.substr(0, session_.output.path.size() - session_.output.title.size());
+    const std::size_t dot = title.rfind('.');
+    rename_output(folder + title.substr(0, dot == 0 ? title.size() : dot));
+  }
   return true;
 }
 
@@ -84,6 +98,7 @@ void MainWindow::show_input_params(bool new_file) {
   if (new_file)
     fill_stream_list();
   apply_input_format_rules();
+  reset_position();
   derive_output();
 }
 
@@ -110,7 +125,8 @@ void MainWindow::apply_input_format_rules() {
 void MainWindow::fill_stream_list() {
   input_streams_->clear();
   for (const FileParams& entry : session_.streams.entries)
-    input_streams_->addItem(QString::asprintf("%.2X", entry.stream_number));
+    input_streams_->addItem(QString::asprintf("%.2X  ", entry.stream_number) +
+                            QString::fromStdString(stream_summary(entry)));
   if (!session_.streams.entries.empty())
     input_streams_->setCurrentIndex(session_.streams.selected);
 }
@@ -123,6 +139,41 @@ void MainWindow::derive_output() {
   session_.output = std::move(output);
   select_format(output_formats_, session_.output.format);
   on_output_format_changed();
+  remember_followed_values();
+}
+
+void MainWindow::remember_followed_values() {
+  followed_ = {session_.output.sample_rate, session_.output.channels, session_.output.interleave};
+}
+
+// A value the user changed differs from the one last followed, and keeps
+// differing: it is not followed again.
+void MainWindow::follow_input_values() {
+  FileParams& output = session_.output;
+  const FileParams& input = session_.input;
+  const bool rate = output.sample_rate == followed_.sample_rate;
+  const bool channels = output.channels == followed_.channels;
+  const bool interleave = output.interleave == followed_.interleave;
+  if (rate)
+    output.sample_rate = input.sample_rate;
+  if (channels)
+    output.channels = input.channels;
+  if (interleave)
+    output.interleave = input.interleave;
+  on_output_format_changed();
+  const FollowedValues before = followed_;
+  remember_followed_values();
+  if (!rate)
+    followed_.sample_rate = before.sample_rate;
+  if (!channels)
+    followed_.channels = before.channels;
+  if (!interleave)
+    followed_.interleave = before.interleave;
+}
+
+void MainWindow::choose_stream(std::size_t index) {
+  input_streams_->setCurrentIndex(static_cast<int>(index));
+  on_stream_chosen(static_cast<int>(index));
 }
 
 // The list is usable only for RAW inputs: they may be read as PCM or ADPCM.

@@ -54,6 +54,28 @@ void show_box(const BoxRequest& request) {
   box.exec();
 }
 
+static bool& recorded_answer() {
+  static bool yes = false;
+  return yes;
+}
+
+bool ask_box(const BoxRequest& request) {
+  if (recorder()) {
+    recorder()(request);
+    return recorded_answer();
+  }
+  if (headless()) {
+    print_box(request);
+    return false;
+  }
+  QMessageBox box(request.icon, request.title, request.text, QMessageBox::Yes | QMessageBox::No,
+                  request.owner);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void set_recorded_answer(bool yes) { recorded_answer() = yes; }
+
 void set_box_recorder(BoxRecorder r) { recorder() = std::move(r); }
 
 void set_headless(bool on) { headless_flag() = on; }

@@ -29,10 +29,17 @@ void show_box(const BoxRequest& request);
 void set_headless(bool headless);
 bool headless();
 
+// A question with Yes and No (No the default); true for Yes. A recorder
+// gets the request and its answer is the one set with set_recorded_answer;
+// without a display the question is printed and answered No.
+bool ask_box(const BoxRequest& request);
+
 // With a recorder set, every box goes to it instead; an empty function
 // restores the real boxes.
 using BoxRecorder = std::function<void(const BoxRequest&)>;
 void set_box_recorder(BoxRecorder recorder);
+// What a recorded question is answered (No until set).
+void set_recorded_answer(bool yes);
 
 // The window that owns show_error_box's boxes and the progress window
 // (the main window); none until the program sets one.

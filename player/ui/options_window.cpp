@@ -249,11 +249,13 @@ QWidget* OptionsWindow::create_default_player() {
   auto* grid = new QGridLayout(group);
   for (const BoxPlace& place : kBoxPlaces) {
     const FileType& type = kFileTypes[place.type];
-    const std::string tooltip = std::string("Selecting this option will allow you to double-click "
-                                            "any ") +
-                                type.shown_extension +
-                                " file in Windows Explorer, to automatically launch Wavory and "
-                                "play the file.";
+    const std::string tooltip =
+        std::string("Selecting this option will allow you to double-click "
+                    "any ") +
+        type.shown_extension +
+        " file in your desktop's file manager, to automatically launch Wavory "
+        "and "
+        "play the file.";
     grid->addWidget(add({.name = type.box_name,
                          .kind = ControlKind::CheckBox,
                          .text = QString::fromLatin1(type.box_text),

@@ -1,6 +1,7 @@
 #include "player/ui/param_validators.h"
 
 #include "player/formats/player_hooks.h"
+#include "player/formats/stream_layout.h"
 
 #include <string>
 
@@ -45,5 +46,16 @@ bool validate_interleave(const FileParams& params) {
   const unsigned sample_bytes = params.bits / 8u;
   if (sample_bytes != 0 && params.interleave % sample_bytes != 0)
     return refuse("Interleave must be a multiple of " + upper_hex(sample_bytes) + " bytes.");
+  if (params.channels == 2 && params.interleave > kMaxInterleave)
+    return refuse("Interleave 0x" + upper_hex(params.interleave) +
+                  " is too large: it can be at most 0x" + upper_hex(kMaxInterleave) + " bytes.");
+  return true;
+}
+
+bool validate_header_skip(const FileParams& params) {
+  if (params.file_size > 0 && params.header_skip >= params.file_size)
+    return refuse("Offset 0x" + upper_hex(static_cast<unsigned>(params.header_skip)) +
+                  " lies past the end of the file: it must be below its size, 0x" +
+                  upper_hex(static_cast<unsigned>(params.file_size)) + " bytes.");
   return true;
 }

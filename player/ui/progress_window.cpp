@@ -1,5 +1,7 @@
 #include "player/ui/progress_window.h"
 
+#include "player/ui/control_ids.h"
+
 #include "player/formats/player_hooks.h"
 #include "player/ui/message_boxes.h"
 
@@ -19,10 +21,10 @@ ProgressWindow::ProgressWindow(const QString& caption)
   setFrameStyle(QFrame::Box | QFrame::Raised);
   setLineWidth(1);
   caption_ = new QLabel(caption, this);
-  caption_->setObjectName(QStringLiteral("ctl1001"));
+  caption_->setObjectName(QString::fromLatin1(kProgressCaptionId));
   caption_->setAlignment(Qt::AlignCenter);
   bar_ = new QProgressBar(this);
-  bar_->setObjectName(QStringLiteral("ctl1002"));
+  bar_->setObjectName(QString::fromLatin1(kProgressBarId));
   bar_->setRange(0, 100);
   bar_->setValue(0);
   bar_->setTextVisible(false);

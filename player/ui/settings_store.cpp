@@ -165,3 +165,21 @@ void save_settings(const WavorySettings& settings) {
     user.setValue(QString::fromLatin1(number.name), QString::number(settings.*number.field));
   user.sync();
 }
+
+namespace {
+
+const QString kOpenFolderKey = QStringLiteral("Last open folder");
+
+} // namespace
+
+QString load_open_folder() {
+  const std::optional<QVariant> stored =
+      SettingsFiles().value(kOpenFolderKey.toLatin1().constData());
+  return stored && stored->typeId() == QMetaType::QString ? stored->toString() : QString();
+}
+
+void save_open_folder(const QString& folder) {
+  QSettings user(user_file(), QSettings::IniFormat);
+  user.setValue(kOpenFolderKey, folder);
+  user.sync();
+}

@@ -8,6 +8,8 @@
 
 #include "player/formats/wavory_settings.h"
 
+#include <QString>
+
 #include <cstdint>
 
 // The options' ranges, shared with the options window.
@@ -23,3 +25,8 @@ void load_settings(WavorySettings& settings);
 // Writes the program path ("Default", the store's unnamed value) and the six
 // values into the user's file. Failures are silent.
 void save_settings(const WavorySettings& settings);
+
+// The folder of the file opened last, kept between runs beside the options
+// ("Last open folder"); empty when none is stored. Saved at once.
+QString load_open_folder();
+void save_open_folder(const QString& folder);

@@ -3,12 +3,15 @@
 #include "player/formats/player_hooks.h"
 #include "player/playback/playback.h"
 #include "player/ui/command_line.h"
+#include "player/ui/format_lists.h"
 #include "player/ui/help_dialog.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/settings_store.h"
 
 #include <QApplication>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,23 @@ bool enter_values(MainWindow& window, const CommandLine& line, const char* const
   return true;
 }
 
+// The stream the /IS option names, counted from 0 as the stream list shows
+// them; a file without a list holds one stream.
+bool choose_stream(MainWindow& window, const std::string& digits) {
+  const std::size_t count = std::max<std::size_t>(window.session().streams.entries.size(), 1);
+  const std::size_t index = digits.size() > 9 ? count : std::stoul(digits);
+  if (index >= count) {
+    const std::string text = "The input file holds " + std::to_string(count) +
+                             (count == 1 ? " stream" : " streams") + " (numbered from 0 to " +
+                             std::to_string(count - 1) + "): there is no stream " + digits + ".";
+    show_error_box(text.c_str());
+    return false;
+  }
+  if (!window.session().streams.entries.empty())
+    window.choose_stream(index);
+  return true;
+}
+
 void click_when_running(MainWindow& window, const char* name) {
   QMetaObject::invokeMethod(static_cast<QPushButton*>(window.record(name).window.data()),
                             &QPushButton::click, Qt::QueuedConnection);
@@ -44,6 +64,9 @@ bool parse_command_line(MainWindow& window, const std::vector<std::string>& word
   switch (line.outcome) {
   case CommandLine::Outcome::Help:
     show_command_line_help(&window);
+    return false;
+  case CommandLine::Outcome::HelpText:
+    print_command_line_help();
     return false;
   case CommandLine::Outcome::Invalid:
     show_error_box("Invalid command line option. Run with '/?' to list all available options.");
@@ -58,6 +81,9 @@ bool parse_command_line(MainWindow& window, const std::vector<std::string>& word
     return true;
   if (!window.open_input(*line.input_path, line.input_title))
     return false;
+  if (const auto& stream = line.value(ValueOption::InputStream);
+      stream && !choose_stream(window, *stream))
+    return false;
   const FormatKind input = window.session().input.format;
   if ((input == FormatKind::RawPcm || input == FormatKind::RawAdpcm) &&
       !enter_values(window, line, kInputFields, kInputOptions))
@@ -66,9 +92,11 @@ bool parse_command_line(MainWindow& window, const std::vector<std::string>& word
     click_when_running(window, "cmdPlay");
     return true;
   }
+  // The format first: the name given stays as it is.
+  if (const auto type =
+          line.output_type ? line.output_type : output_format_for_name(line.output_title, input))
+    window.choose_output_format(*type);
   window.set_output_file(*line.output_path, line.output_title);
-  if (line.output_type)
-    window.choose_output_format(*line.output_type);
   if (!enter_values(window, line, kOutputFields, kOutputOptions))
     return false;
   window.set_convert_and_exit(true);

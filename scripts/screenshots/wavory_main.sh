@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Wavory's main window with a ZMS file of two streams open (at 100 % and at
-# 200 % scale, to show that nothing clips), the same window while it plays
-# (the timer running, on the test audio device), and the command-line help,
+# Wavory's main window with a ZMS file of two streams open, its fields locked
+# (at 100 % and at 200 % scale, to show that nothing clips), the same window
+# while it plays and while it is paused (on the test audio device), and the
+# command-line help,
 # rendered by their window tests.
 set -euo pipefail
 build=${KELMUX_BUILD_DIR:?}
 shots=${KELMUX_SCREENSHOT_DIR:?}
 
 "$build/tests/wavory_main_window_qtest" screenshot
-"$build/tests/wavory_main_window_playback_qtest" timer_counts_seconds_and_stop_gives_the_window_back
+"$build/tests/wavory_main_window_playback_qtest" \
+  time_follows_the_samples_played_and_stop_gives_the_window_back space_pauses_and_arrows_seek
 "$build/tests/wavory_command_line_qtest" help_dialog_lists_the_options
 
 scaled=$(mktemp -d)

@@ -67,13 +67,6 @@ Bytes wuk(std::uint32_t type, std::uint32_t rate, std::uint32_t channels, std::u
   return wuk_file(type, rate, channels, interleave, zeros(body_bytes));
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts)
-    all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Stereo ADPCM sectors whose word at 0x30 is not zero (flag 0x02 blocks).

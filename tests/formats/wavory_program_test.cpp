@@ -151,18 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(WavoryProgramRaw, LayoutOptionsDescribeAHeaderlessFile) {
-  // The PCM of a WAV file without its header, described on the command line.
-  // The output is derived from the file as opened (RAW: 48000 Hz stereo), so
-  // it is given its own rate and channels too.
+  // The PCM of a WAV file without its header, described on the command line;
+  // the output takes the rate and channels given for the input.
   ScratchDir dir;
   ProgramHome home;
   const Bytes wav = read_bytes(media_path("wavory/sox_22050_1.wav"));
   Bytes raw(wav.begin() + 44, wav.end());
   raw.insert(raw.begin(), 0x2C, 0xAB); // a header of 0x2C bytes to skip
   write_bytes(dir.file("voice.pcm"), raw);
-  const ProcessResult run =
-      run_wavory(home, {dir.file("voice.pcm"), dir.file("voice.wav"), "/IF22050", "/IC1", "/IH2C",
-                        "/OTWAVU", "/OF22050", "/OC1"});
+  const ProcessResult run = run_wavory(
+      home, {dir.file("voice.pcm"), dir.file("voice.wav"), "/IF22050", "/IC1", "/IH2C", "/OTWAVU"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(sox_pcm(dir.file("voice.wav")), sox_pcm(media_path("wavory/sox_22050_1.wav")));
 }
@@ -220,15 +218,181 @@ INSTANTIATE_TEST_SUITE_P(
                     {"IN", "DIR/out.wav", "/OF96000"},
                     "Output Frequency: Value must be between 11025 and 48000.\n",
                     ""},
+        RefusalCase{"StreamPastTheOnlyOne",
+                    {"IN", "DIR/out.wav", "/IS1"},
+                    "Error: The input file holds 1 stream (numbered from 0 to 0): there is no "
+                    "stream 1.\n",
+                    ""},
+        RefusalCase{"InterleaveTooLarge",
+                    {"IN", "DIR/out.wuk", "/OTWUKC", "/OI10000000"},
+                    "Error: Interleave 0x10000000 is too large: it can be at most 0x100000 "
+                    "bytes.\n",
+                    ""},
+        RefusalCase{"InterleaveOfNineDigits",
+                    {"IN", "DIR/out.wuk", "/OTWUKC", "/OI100000010"},
+                    "Output Interleave: Value must be between 0x0 and 0xFFFFFFFF.\n",
+                    ""},
         RefusalCase{"Help",
                     {"/?"},
                     "",
                     "Valid command line options:\n\n/IFnnnnn\tInput frequency\n/ICn\tInput "
                     "channels\n/IIxxxx\tInput interleave (hex)\n/IHxxxx\tInput headerskip "
-                    "(hex)\n/OTtttt\tOutput type (WAVU, LOMC,\n\t WUKU, WUKC, RAWU, "
+                    "(hex)\n/ISn\tInput stream (from 0)\n/OTtttt\tOutput type (WAVU, LOMC,\n\t "
+                    "WUKU, WUKC, RAWU, "
                     "RAWC)\n/OFnnnnn\tOutput frequency\n/OCn\tOutput channels\n/OIxxxx\tOutput "
                     "interleave (hex)\n\"InputFile\"\tInput file to play/convert\n\"OutputFile\"\t"
                     "Output file to convert to\n"}),
     [](const auto& info) { return info.param.name; });
+
+// What the output header says, read back.
+struct HeaderView {
+  std::string magic; // "RIFF", "KWhd" or "LOMp"
+  std::uint32_t wuk_format = 0, rate = 0, channels = 0, interleave = 0;
+  bool operator==(const HeaderView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const HeaderView& v) {
+  return os << v.magic << " format " << v.wuk_format << ", " << v.rate << " Hz, " << v.channels
+            << " channels, interleave 0x" << std::hex << v.interleave << std::dec;
+}
+
+HeaderView header_of(const std::string& path) {
+  const Bytes b = read_bytes(path);
+  HeaderView v;
+  if (b.size() < 64)
+    return v;
+  v.magic = std::string(b.begin(), b.begin() + 4);
+  if (v.magic == "RIFF") {
+    v.channels = le32_at(b, 22) & 0xFFFF;
+    v.rate = le32_at(b, 24);
+  } else if (v.magic == "KWhd") {
+    v.wuk_format = le32_at(b, 8) & 0xFFFF;
+    v.rate = le32_at(b, 12);
+    v.channels = le32_at(b, 16) & 0xFFFF;
+    v.interleave = le32_at(b, 20);
+  } else if (v.magic == "LOMp") {
+    v.rate = be32_at(b, 16);
+    v.channels = 1;
+  }
+  return v;
+}
+
+struct RuleCase {
+  std::string name;
+  std::string input;             // "raw" (PCM without header), "vas", "stz", "zms" or a media file
+  std::vector<std::string> args; // after the input and output names
+  std::string output;            // the output's name
+  HeaderView expected;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class WavoryCommandLineRule : public testing::TestWithParam<RuleCase> {};
+
+// Two-entry archives: entry 0 at 32000 Hz, entry 1 at 22050 Hz.
+std::string make_input(const ScratchDir& dir, const std::string& kind) {
+  if (kind == "raw") {
+    write_bytes(dir.file("take.pcm"), bytes_of(tone(22050, 2, 22050)));
+    return dir.file("take.pcm");
+  }
+  if (kind == "vas") {
+    write_bytes(dir.file("two.vas"),
+                concat({vas_entry(32000, stereo_adpcm_body(tone(2240, 2, 32000), 0x200, 2)),
+                        vas_entry(22050, stereo_adpcm_body(tone(2240, 2, 22050), 0x200, 2))}));
+    return dir.file("two.vas");
+  }
+  if (kind == "stz") {
+    const auto sectors = [](double rate) {
+      return stereo_adpcm_body(tone(0x1000 / 16 * 28, 2, rate), 0x800, 0x02);
+    };
+    write_bytes(dir.file("two.stz"),
+                concat({stz_entry(32000, sectors(32000)), stz_entry(22050, sectors(22050))}));
+    return dir.file("two.stz");
+  }
+  if (kind == "zms")
+    return two_stream_zms(dir);
+  return media_path(kind);
+}
+
+// Each rule of the command line, judged by the header of the file written.
+TEST_P(WavoryCommandLineRule, WritesTheHeaderTheOptionsAskFor) {
+  const RuleCase& c = GetParam();
+  ScratchDir dir;
+  ProgramHome home;
+  std::vector<std::string> args{make_input(dir, c.input), dir.file(c.output)};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ProcessResult run = run_wavory(home, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(header_of(dir.file(c.output)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WavoryCommandLineRule,
+    testing::Values(
+        // Options of a headerless input reach the output derived from it.
+        RuleCase{"RawRateAndChannelsReachTheOutput",
+                 "raw",
+                 {"/IF22050", "/IC1", "/OTWAVU"},
+                 "out.wav",
+                 {"RIFF", 0, 22050, 1, 0}},
+        RuleCase{"RawInterleaveReachesTheOutput",
+                 "raw",
+                 {"/IH100", "/II400", "/OTWUKC"},
+                 "out.wuk",
+                 {"KWhd", 16, 48000, 2, 0x400}},
+        RuleCase{"ExplicitOutputOptionsWin",
+                 "raw",
+                 {"/IF22050", "/II400", "/OF44100", "/OTWUKU", "/OI200"},
+                 "out.wuk",
+                 {"KWhd", 1, 44100, 2, 0x200}},
+        // Without /OT the output's name chooses its type.
+        RuleCase{"WavNameWritesWav", "vas", {}, "out.wav", {"RIFF", 0, 32000, 2, 0}},
+        RuleCase{"AdsNameKeepsAdpcm", "vas", {}, "out.ads", {"KWhd", 16, 32000, 2, 0x200}},
+        RuleCase{"WukNameKeepsPcm",
+                 "wavory/sox_11025_2.wav",
+                 {},
+                 "out.wuk",
+                 {"KWhd", 1, 11025, 2, 0}},
+        RuleCase{
+            "LomNameWritesLom", "wavory/sox_11025_2.wav", {}, "out.lom", {"LOMp", 0, 11025, 1, 0}},
+        RuleCase{
+            "OtherNameKeepsTheDerivedType", "vas", {}, "out.bin", {"KWhd", 16, 32000, 2, 0x200}},
+        RuleCase{"TypeOptionWinsOverTheName",
+                 "wavory/sox_11025_2.wav",
+                 {"/OTWUKU"},
+                 "out.wav",
+                 {"KWhd", 1, 11025, 2, 0}},
+        // /IS picks the stream, counted from 0.
+        RuleCase{"SecondZmsStream", "zms", {"/IS1"}, "out.wuk", {"KWhd", 1, 44100, 1, 0}},
+        RuleCase{"SecondVasEntry", "vas", {"/IS1"}, "out.wuk", {"KWhd", 16, 22050, 2, 0x200}},
+        RuleCase{"SecondStzEntry", "stz", {"/IS1"}, "out.wuk", {"KWhd", 16, 22050, 2, 0x800}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WavoryCommandLineStream, PastTheLastIsRefusedWithTheCount) {
+  for (const std::string kind : {"zms", "vas", "stz"}) {
+    ScratchDir dir;
+    ProgramHome home;
+    const ProcessResult run = run_wavory(home, {make_input(dir, kind), dir.file("o.wuk"), "/IS2"});
+    EXPECT_EQ(run.status, 255) << kind;
+    EXPECT_EQ(run.err, "Error: The input file holds 2 streams (numbered from 0 to 1): there is no "
+                       "stream 2.\n")
+        << kind;
+    EXPECT_FALSE(file_exists(dir.file("o.wuk"))) << kind;
+  }
+}
+
+// -h and --help print the options on standard output and end with status 0,
+// as every Linux tool does; nothing else runs.
+TEST(WavoryCommandLineHelp, PrintsTheOptionsOnStandardOutput) {
+  for (const std::string word : {"--help", "-h"}) {
+    ProgramHome home;
+    const ProcessResult run = run_wavory(home, {word});
+    EXPECT_EQ(run.status, 0) << word;
+    EXPECT_EQ(run.err, "") << word;
+    for (const char* option : {"Usage: wavory", "/IFnnnnn", "/ISn", "/OTtttt", "\"OutputFile\""})
+      EXPECT_NE(run.out.find(option), std::string::npos) << word << " " << option;
+    EXPECT_FALSE(file_exists(home.settings())) << word;
+  }
+}
 
 } // namespace

@@ -63,13 +63,6 @@ Bytes lom_header(std::uint32_t version, std::uint32_t size, std::uint32_t rate,
   return h;
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts)
-    all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 struct LomCase {
   std::string name;
   std::size_t samples;
@@ -126,6 +119,12 @@ TEST(LomWriter, NameIsTheTitleWithoutItsExtensionAtMostSixteen) {
       {"abcdefghijklmnopqrst", "abcdefghijklmnop"},
       {"sixteen_letters_.lom", "sixteen_letters_"},
       {"plain", "plain"},
+      // Sixteen bytes would end inside the ninth "ä" (two bytes each after
+      // the "a"): the name stops before it.
+      {"a\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.lom",
+       "a\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},
+      // A three-byte character that fits whole stays.
+      {"abcdefghijklm\xE2\x82\xACz.lom", "abcdefghijklm\xE2\x82\xAC"},
   };
   ScratchDir dir;
   for (const auto& [title, name] : names) {

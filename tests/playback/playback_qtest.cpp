@@ -35,9 +35,18 @@ public:
   bool open_at_finish = true;
   int returns_at_finish = -1;
   std::function<void()> on_finished;
+  // Each buffer back played: the position then.
+  std::vector<std::uint64_t> positions;
+  std::function<void()> on_progress;
 
 protected:
   bool event(QEvent* event) override {
+    if (event->type() == PlaybackProgressEvent::registered_type()) {
+      positions.push_back(playback_position());
+      if (on_progress)
+        on_progress();
+      return true;
+    }
     if (event->type() != PlaybackFinishedEvent::registered_type())
       return QObject::event(event);
     ++finished;
@@ -87,6 +96,12 @@ class PlaybackTest : public QObject {
   void sox_tone(const std::string& name, int rate, int channels, const char* seconds) {
     make({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16",
           media(name), "synth", seconds, "sine", "1000", "sine", "1500", "gain", "-6"});
+  }
+
+  // Where the seek tests ask to go: 0.3 s into the stream, plus an odd few
+  // frames that lie inside a block.
+  static std::uint64_t asked_frame(const AudioSession& session) {
+    return std::uint64_t(session.input.sample_rate) * 3 / 10 + 13;
   }
 
   // Detects the file and starts playing it to the window.
@@ -444,6 +459,110 @@ private slots:
   }
 
   // The sound card with no sound server: its text at once, nothing open.
+  // Pause holds the sound where it is: nothing comes back while paused, the
+  // position stays, and after resume the device gets the rest, so the whole
+  // stream reaches it once, without a gap or a repeat.
+  void pauseResumesAtTheSameSample_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("stream");
+    QTest::newRow("WAV") << "stereo48k_10s.wav" << 0;
+    QTest::newRow("WUK ADPCM") << "stereo48k_adpcm.wuk" << 0;
+    QTest::newRow("ZMS PCM stream") << "movie.zms" << 1;
+  }
+  void pauseResumesAtTheSameSample() {
+    QFETCH(QString, file);
+    QFETCH(int, stream);
+    test_wave_tape().done_interval_ms = 2;
+    const std::string path = media(file.toStdString());
+    AudioSession session;
+    Window window;
+    std::uint64_t at_pause = 0;
+    int returns_at_pause = -1;
+    window.on_progress = [&] {
+      if (window.positions.size() != 2)
+        return;
+      QVERIFY(playback_pause());
+      at_pause = playback_position();
+      returns_at_pause = test_wave_tape().returns;
+    };
+    QVERIFY(start(session, path, window, std::size_t(stream)));
+    QTRY_COMPARE(test_wave_tape().pauses, 1);
+    QVERIFY(playback_is_paused());
+    // Whatever was already on its way back has arrived; then nothing moves.
+    QTRY_COMPARE(test_wave_tape().returns, returns_at_pause);
+    QCoreApplication::processEvents();
+    QCOMPARE(test_wave_tape().returns, returns_at_pause);
+    QCOMPARE(playback_position(), at_pause);
+    QCOMPARE(at_pause,
+             std::uint64_t(test_wave_tape().write_lengths[0] + test_wave_tape().write_lengths[1]) /
+                 (2u * session.input.channels));
+    QVERIFY(playback_resume());
+    QVERIFY(!playback_is_paused());
+    check_ended(window, session);
+    QCOMPARE(test_wave_tape().bytes, reader_bytes(path, std::size_t(stream)));
+  }
+
+  // A seek lands on the start of the chunk that holds the frame asked for:
+  // an ADPCM block (28 samples a channel, an interleave unit's worth of them
+  // for stereo), any frame of plain PCM; from there the device gets what the
+  // reader delivers from that place on.
+  // A seek comes while the sound plays (the first buffer back) or before
+  // any buffer was filled (at once after the start).
+  void seekLandsOnTheAskedBlock_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<bool>("while_playing");
+    QTest::newRow("WAV while playing") << "stereo48k_10s.wav" << 0 << true;
+    QTest::newRow("RAW PCM") << "stereo48k.pcm" << 0 << false;
+    QTest::newRow("WUK ADPCM") << "stereo48k_adpcm.wuk" << 0 << false;
+    QTest::newRow("ZMS ADPCM stream") << "movie.zms" << 0 << false;
+    QTest::newRow("ZMS PCM stream") << "movie.zms" << 1 << false;
+  }
+  void seekLandsOnTheAskedBlock() {
+    QFETCH(QString, file);
+    QFETCH(int, stream);
+    QFETCH(bool, while_playing);
+    test_wave_tape().done_interval_ms = 2;
+    const std::string path = media(file.toStdString());
+    AudioSession session;
+    Window window;
+    std::size_t writes_before_seek = 0;
+    std::size_t seek_progress = 0;
+    const auto seek = [&] {
+      writes_before_seek = test_wave_tape().write_lengths.size();
+      seek_progress = window.positions.size();
+      QVERIFY(playback_seek(asked_frame(session)));
+    };
+    window.on_progress = [&] {
+      if (while_playing && window.positions.size() == 1)
+        seek();
+    };
+    QVERIFY(start(session, path, window, std::size_t(stream)));
+    if (!while_playing)
+      seek();
+    const FileParams input = session.input;
+    check_ended(window, session);
+    QCOMPARE(test_wave_tape().resets, 1);
+    // The chunk in frames, from the layout of the stream.
+    const std::uint64_t block =
+        format_is_adpcm(input.format) ? (input.channels == 2 ? input.interleave / 16 * 28 : 28) : 1;
+    const std::uint64_t landed = asked_frame(session) / block * block;
+    // The first buffer played after the seek starts at the landing frame.
+    const std::size_t frame_bytes = 2u * input.channels;
+    const TestWaveTape& tape = test_wave_tape();
+    QVERIFY(window.positions.size() > seek_progress);
+    QCOMPARE(window.positions[seek_progress],
+             landed + tape.write_lengths[writes_before_seek] / frame_bytes);
+    if (format_is_adpcm(input.format))
+      return; // the decoder starts afresh at the block: not the bytes of one pass
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < writes_before_seek; ++i)
+      before += tape.write_lengths[i];
+    const Bytes all = reader_bytes(path, std::size_t(stream));
+    QCOMPARE(Bytes(tape.bytes.begin() + std::ptrdiff_t(before), tape.bytes.end()),
+             Bytes(all.begin() + std::ptrdiff_t(landed * frame_bytes), all.end()));
+  }
+
   void soundCardWithoutServer() {
     qunsetenv("WAVORY_AUDIO");
     qputenv("PULSE_SERVER", QByteArray("unix:") + QDir::tempPath().toUtf8() + "/no-server/native");

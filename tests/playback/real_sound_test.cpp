@@ -182,6 +182,25 @@ TEST_P(RealSound, RecordingHoldsTheTone) {
 INSTANTIATE_TEST_SUITE_P(NullSink, RealSound, testing::ValuesIn(kRecordedCases),
                          [](const auto& info) { return info.param.name; });
 
+// Pause holds the sound and resume plays on from the same sample: the
+// recording holds the whole 3-second tone once (nothing repeated, nothing
+// lost beyond one 0.4 s buffer) with one gap where it was held.
+TEST(RealSoundPause, ResumesWhereItWasHeld) {
+  ScratchDir dir;
+  const std::string file = tone_file(dir, 2, 3, false);
+  const std::string wav = dir.file("rec.wav");
+  ProcessResult r =
+      run_process({"bash", kHarness, "run", "bash", kHarness, "record", wav, "timeout", "30",
+                   kPlayFile, "--pause-after", "1", "--resume-after", "2", file});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind("finished", 0), 0u) << r.out;
+  const Tone t = analyse(wav);
+  EXPECT_EQ(t.gaps, 1);
+  EXPECT_NEAR(t.longest_gap, 1.0, 0.4) << "held for about the second asked";
+  EXPECT_NEAR(t.duration - t.longest_gap, 3.0, 0.4) << "the tone once, whole";
+  std::printf("pause: %.4f s with a gap of %.4f s\n", t.duration, t.longest_gap);
+}
+
 // wavory given a file alone opens it and plays it, and its window stays
 // open afterwards: the test ends it a second after the sound.
 struct ProgramCase {

@@ -2,6 +2,7 @@
 // refusals with their messages before the window is shown, the RAW layout
 // and output options going through the fields' own checks, and the
 // conversion queued for the message loop that closes the window.
+#include "player/ui/control_ids.h"
 #include "player/ui/help_dialog.h"
 #include "player/ui/wavory_program.h"
 #include "tests/support/qt_test_main.h"
@@ -52,7 +53,7 @@ private slots:
       QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
       QWidget* dialog = QApplication::activeModalWidget();
       title = dialog->windowTitle();
-      if (auto* edit = dialog->findChild<QPlainTextEdit*>("ctl1004")) {
+      if (auto* edit = dialog->findChild<QPlainTextEdit*>(kHelpTextId)) {
         text = edit->toPlainText();
         read_only = edit->isReadOnly();
         fixed_pitch = QFontInfo(edit->font()).fixedPitch();
@@ -62,16 +63,17 @@ private slots:
         scroll_down = edit->verticalScrollBar()->maximum();
       }
       save_screenshot(dialog, "wavory_command_line_help");
-      QTest::mouseClick(dialog->findChild<QPushButton*>("ctl1003"), Qt::LeftButton);
+      QTest::mouseClick(dialog->findChild<QPushButton*>(kHelpExitId), Qt::LeftButton);
     });
     QVERIFY(!parse({"/?"}));
     QCOMPARE(title, QStringLiteral("Wavory Command Line Help"));
     QCOMPARE(text.split('\n'),
              (QStringList{"Valid command line options:", "", "/IFnnnnn\tInput frequency",
                           "/ICn\tInput channels", "/IIxxxx\tInput interleave (hex)",
-                          "/IHxxxx\tInput headerskip (hex)", "/OTtttt\tOutput type (WAVU, LOMC,",
-                          "\t WUKU, WUKC, RAWU, RAWC)", "/OFnnnnn\tOutput frequency",
-                          "/OCn\tOutput channels", "/OIxxxx\tOutput interleave (hex)",
+                          "/IHxxxx\tInput headerskip (hex)", "/ISn\tInput stream (from 0)",
+                          "/OTtttt\tOutput type (WAVU, LOMC,", "\t WUKU, WUKC, RAWU, RAWC)",
+                          "/OFnnnnn\tOutput frequency", "/OCn\tOutput channels",
+                          "/OIxxxx\tOutput interleave (hex)",
                           "\"InputFile\"\tInput file to play/convert",
                           "\"OutputFile\"\tOutput file to convert to"}));
     QVERIFY(read_only);

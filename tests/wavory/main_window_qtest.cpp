@@ -37,7 +37,9 @@ const QStringList kFollowed = {"cboInputFormat",
                                "cmdInputFile",
                                "cmdPlay",
                                "cmdStop",
+                               "cmdPause",
                                "txtTimer",
+                               "sldPosition",
                                "cboOutputFormat",
                                "txtOutputFreq",
                                "txtOutputSamples",
@@ -48,14 +50,6 @@ const QStringList kFollowed = {"cboInputFormat",
                                "cmdProcess",
                                "cmdOptions",
                                "cmdExit"};
-
-// Runs the action once the modal dialog it opens is up, with that dialog.
-template <typename Dialog> void when_dialog_opens(std::function<void(Dialog*)> action) {
-  QTimer::singleShot(0, [action] {
-    QTRY_VERIFY(qobject_cast<Dialog*>(QApplication::activeModalWidget()) != nullptr);
-    action(qobject_cast<Dialog*>(QApplication::activeModalWidget()));
-  });
-}
 
 } // namespace
 
@@ -102,8 +96,7 @@ private slots:
     QCOMPARE(w_->enabled(),
              (QStringList{"frmInput", "txtInputFile", "cmdInputFile", "cmdOptions", "cmdExit"}));
     QCOMPARE(focused(), w_->control("cmdInputFile"));
-    QCOMPARE(w_->text("txtTimer"), QStringLiteral("00:00"));
-    QCOMPARE(w_->control<QPushButton>("cmdOutputFile")->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(w_->text("txtTimer"), QStringLiteral("0:00 / 0:00"));
   }
 
   void format_lists_carry_their_kinds() {
@@ -140,7 +133,7 @@ private slots:
     const QStringList no_output_interleave = {"txtOutputInterleave", "lblOutputInterleave"};
     const QStringList fixed = {"cboInputFormat", "txtInputFreq", "txtInputSamples",
                                "txtInputChannels", "txtOutputSamples"};
-    const QStringList idle = {"cmdStop", "txtTimer", "cmdProcess"};
+    const QStringList idle = {"cmdStop", "cmdPause", "sldPosition", "cmdProcess"};
     QTest::newRow("wav") << "wav" << 0
                          << idle + no_interleave + no_offset + no_stream + no_output_interleave
                          << fixed;
@@ -387,8 +380,9 @@ private slots:
     open(media_->zms_two_streams);
     QComboBox* streams = w_->list("cboInputStream");
     QCOMPARE(streams->count(), 2);
-    QCOMPARE(streams->itemText(0), QStringLiteral("00"));
-    QCOMPARE(streams->itemText(1), QStringLiteral("01"));
+    // Both streams hold one second of sound (the sources sox and ffmpeg made).
+    QCOMPARE(streams->itemText(0), QStringLiteral("00  ADPCM 22050 Hz stereo 0:01"));
+    QCOMPARE(streams->itemText(1), QStringLiteral("01  PCM 44100 Hz mono 0:01"));
     QCOMPARE(w_->session.input.format, F::ZmsAdpcm);
     QCOMPARE(w_->text("txtInputFreq"), QStringLiteral("22050"));
     QCOMPARE(w_->text("txtInputChannels"), QStringLiteral("2"));
@@ -415,8 +409,8 @@ private slots:
       QCOMPARE(dialog->windowTitle(), QStringLiteral("Open input audio file"));
       QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
       QCOMPARE(dialog->nameFilters(),
-               (QStringList{"Common Audio Extensions (*.wav *.zms *.ads *.wuk *.lom *.vas *.xa2 "
-                            "*.raw *.pcm *.adpcm)",
+               (QStringList{"Common Audio Extensions (*.wav *.zms *.ads *.wuk *.lom *.vas *.stz "
+                            "*.xa2 *.raw *.pcm *.adpcm)",
                             "All Files (*)"}));
       QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("All Files (*)"));
       dialog->selectFile(QString::fromStdString(media_->lom));

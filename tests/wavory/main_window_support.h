@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,14 @@ inline Bytes ramp_wav(std::uint32_t seconds, std::uint32_t rate, std::uint16_t c
 }
 
 inline std::string title_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Runs the action once the modal dialog it opens is up, with that dialog.
+template <typename Dialog> void when_dialog_opens(std::function<void(Dialog*)> action) {
+  QTimer::singleShot(0, [action] {
+    QTRY_VERIFY(qobject_cast<Dialog*>(QApplication::activeModalWidget()) != nullptr);
+    action(qobject_cast<Dialog*>(QApplication::activeModalWidget()));
+  });
+}
 
 // Chooses an item of a drop-down list as a user does: the list opens on a
 // click, the keys walk to the item and Return takes it.

@@ -1,6 +1,7 @@
 // The player's error boxes and its progress window, as the formats and
 // conversion code call them through the player hooks.
 #include "player/formats/player_hooks.h"
+#include "player/ui/control_ids.h"
 #include "player/ui/progress_window.h"
 #include "tests/support/qt_test_main.h"
 #include "tests/wavory/ui_test_support.h"
@@ -77,8 +78,9 @@ private slots:
     QVERIFY(window != nullptr);
     QVERIFY(window->isVisible());
     QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(window->findChild<QLabel*>("ctl1001")->text(), QStringLiteral("Converting File..."));
-    auto* bar = window->findChild<QProgressBar*>("ctl1002");
+    QCOMPARE(window->findChild<QLabel*>(kProgressCaptionId)->text(),
+             QStringLiteral("Converting File..."));
+    auto* bar = window->findChild<QProgressBar*>(kProgressBarId);
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 0);
@@ -102,7 +104,7 @@ private slots:
     for (QWidget* widget : QApplication::topLevelWidgets())
       windows += widget->objectName() == QStringLiteral("dlgProgress") ? 1 : 0;
     QCOMPARE(windows, 1);
-    QCOMPARE(progress_window()->findChild<QProgressBar*>("ctl1002")->value(), 0);
+    QCOMPARE(progress_window()->findChild<QProgressBar*>(kProgressBarId)->value(), 0);
     progress_end();
   }
 };

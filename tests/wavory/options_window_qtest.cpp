@@ -112,8 +112,8 @@ private slots:
     tip.setHtml(box("chkDefADS")->toolTip());
     QCOMPARE(tip.toPlainText(),
              QStringLiteral("Set as default player\nSelecting this option will allow you to "
-                            "double-click any .ADS file in Windows Explorer, to automatically "
-                            "launch Wavory and play the file."));
+                            "double-click any .ADS file in your desktop's file manager, to "
+                            "automatically launch Wavory and play the file."));
   }
 
   void tab_order_follows_the_controls() {
