@@ -18,6 +18,7 @@
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/video/duv_decoder.h"
+#include "shared/replace_when_done.h"
 
 // The engine's hooks: duvview shows no progress and writes errors to stderr.
 void begin_phase(const char*) {}
@@ -129,15 +130,6 @@ EngineResult write_png(DuvDecoder* decoder, EngineFile* out, const Settings& s) 
   return r;
 }
 
-// A failed run leaves no half-written output behind; only a regular file is
-// removed (never a device or a pipe named as the output).
-void remove_failed_output(EngineFilePtr& out, const std::string& path) {
-  const bool regular = file_length_known(out.get());
-  out.reset();
-  if (regular)
-    ::unlink(path.c_str());
-}
-
 int run(const Settings& s) {
   if (same_file(s.files[0].c_str(), s.files[1].c_str())) {
     std::fprintf(stderr, "duvview: %s is the input file itself; name another output\n",
@@ -154,7 +146,8 @@ int run(const Settings& s) {
   std::printf("%s: %u frames, %ux%u\n", s.files[0].c_str(), d->frame_count, d->width, d->height);
   std::fflush(stdout);
   EngineFile* f = nullptr;
-  r = open_write(s.files[1].c_str(), 1, &f);
+  // Written whole before it takes the name: a failed run leaves what stood there.
+  r = open_output(s.files[1].c_str(), 1, &f);
   EngineFilePtr out(f);
   if (r < 0) {
     report_file_result(s.files[1].c_str(), r);
@@ -162,8 +155,12 @@ int run(const Settings& s) {
   }
   r = s.png ? write_png(d, f, s) : write_y4m(d, f, s);
   if (r < 0)
-    remove_failed_output(out, s.files[1]);
-  return r < 0 ? EXIT_FAILURE : EXIT_SUCCESS;
+    return EXIT_FAILURE;
+  if (r = file_commit(out.release()); r < 0) {
+    report_file_result(s.files[1].c_str(), r);
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
 }
 
 } // namespace
@@ -179,6 +176,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return EXIT_SUCCESS;
   }
+  replacement_discard_on_stop_signals();
   try {
     return run(settings);
   } catch (const std::bad_alloc&) {
