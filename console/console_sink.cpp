@@ -6,6 +6,7 @@
 
 #include "engine/error_text.h"
 #include "engine/progress_sink.h"
+#include "shared/replace_when_done.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void on_stop_signal(int number) {
   if (stop_signalled != 0) {
+    // No output written so far takes its name.
+    replacement_discard_all_pending();
     // The signal stays blocked until this handler returns and is then
     // delivered with its default action, which ends the process.
     std::signal(number, SIG_DFL);

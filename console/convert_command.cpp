@@ -1,15 +1,13 @@
 // kelmux convert: turns an MPEG video stream, or the video stream of a ZMS
 // program stream, into a DUV file.
-#include <span>
 #include <string>
 
 #include "console/commands.h"
 #include "engine/error_text.h"
-#include "engine/output_guard.h"
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
-#include "engine/record.h"
 #include "engine/video/duv_convert.h"
+#include "engine/video/duv_convert_file.h"
 
 namespace {
 
@@ -44,8 +42,6 @@ bool read_input_options(const ConsoleSettings& settings, ConvertInput* input) {
   return true;
 }
 
-using JobPtr = RecordPtr<DuvConvertJob, duv_convert_release>;
-
 } // namespace
 
 int convert_command(const ConsoleSettings& settings) {
@@ -61,24 +57,11 @@ int convert_command(const ConsoleSettings& settings) {
     return kExitFailure;
   std::string path;
   EngineResult r = command_output_path(settings, ".duv", path);
-  if (r == 0 && !check_before_output(path, std::span(&input_name, 1)))
-    return kExitFailure;
-  DuvConvertJob* created = nullptr;
-  if (r == 0)
-    r = duv_convert_create(path.c_str(), settings.overwrite, &created);
-  JobPtr job(created);
   if (r < 0) {
     report_file_result(path.c_str(), r);
     return kExitFailure;
   }
-  r = input.program_stream
-          ? duv_convert_attach_zms(job.get(), input_name.c_str(), input.video_stream)
-          : duv_convert_attach_mpeg(job.get(), input_name.c_str());
-  if (r < 0) {
-    report_file_result(input_name.c_str(), r);
-    return kExitFailure;
-  }
-  r = duv_convert_run(job.get());
-  report_file_result(path.c_str(), r);
-  return r < 0 ? kExitFailure : kExitSuccess;
+  const DuvConvertRequest request{input_name.c_str(), input.program_stream, input.video_stream,
+                                  path.c_str(), settings.overwrite};
+  return duv_convert_file(request) < 0 ? kExitFailure : kExitSuccess;
 }

@@ -5,15 +5,13 @@
 #include <string>
 
 #include "console/commands.h"
-#include "engine/demux.h"
+#include "engine/demux_file.h"
 #include "engine/error_text.h"
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 #include "engine/ps_syntax.h"
 
 namespace {
-
-using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
 
 // A selection option: the kind word it begins with, then nothing (every
 // stream of the kind) or ":" and a stream number up to max_number.
@@ -85,14 +83,12 @@ bool select_streams(DemuxJob* job, const std::string& option) {
   return select_one_stream(job, *kind, n);
 }
 
-void print_report(const DemuxJob* job) {
-  if (!is_verbose())
-    return;
-  print_message("");
-  print_message("demux result:");
-  char text[kErrorTextLimit + 1] = "";
-  demux_report(job, text, sizeof text);
-  std::fputs(text, stdout);
+// Applies the selection options (a ConsoleSettings) in order.
+EngineResult select_options(const void* user, DemuxJob* job) {
+  for (const std::string& option : static_cast<const ConsoleSettings*>(user)->options)
+    if (!select_streams(job, option))
+      return ERR_INVALID_PARAMETER;
+  return 0;
 }
 
 } // namespace
@@ -103,25 +99,19 @@ int demux_command(const ConsoleSettings& settings) {
     show_error("need a target file name");
     return kExitFailure;
   }
-  const std::string& input = settings.targets[0];
-  DemuxJob* created = nullptr;
-  EngineResult result = demux_job_create(&created);
-  DemuxJobPtr job(created);
-  if (result < 0) {
-    report_result(result);
+  char report[kErrorTextLimit + 1] = "";
+  const DemuxFileRequest request{settings.targets[0].c_str(),
+                                 settings.overwrite,
+                                 select_options,
+                                 &settings,
+                                 report,
+                                 sizeof report};
+  if (demux_zms_file(request) < 0)
     return kExitFailure;
+  if (is_verbose()) {
+    print_message("");
+    print_message("demux result:");
+    std::fputs(report, stdout);
   }
-  job->select_all = 1;
-  job->overwrite = settings.overwrite;
-  base_name(job->name, input);
-  for (const std::string& option : settings.options)
-    if (!select_streams(job.get(), option))
-      return kExitFailure;
-  result = demux_run(job.get(), input.c_str());
-  if (result < 0) {
-    report_file_result(input.c_str(), result);
-    return kExitFailure;
-  }
-  print_report(job.get());
   return kExitSuccess;
 }

@@ -2,14 +2,12 @@
 // value is checked before the output is created, so a bad one leaves any
 // existing output untouched.
 #include <cstring>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "console/commands.h"
-#include "engine/audio/ads_encoder.h"
+#include "engine/audio/ads_encode_file.h"
 #include "engine/error_text.h"
-#include "engine/output_guard.h"
 #include "engine/output_path.h"
 #include "engine/progress_sink.h"
 
@@ -58,11 +56,15 @@ struct SampleEdit {
   std::uint32_t value;
 };
 
-void apply_edit(AdsEncoder* encoder, const SampleEdit& edit) {
-  if (edit.flag != nullptr)
-    encoder->sample.*(edit.flag->field) = edit.flag->value;
-  else
-    edit.number->apply(encoder, edit.value);
+// Applies the edits (a std::vector<SampleEdit>) in order.
+EngineResult apply_edits(const void* user, AdsEncoder* encoder) {
+  for (const SampleEdit& edit : *static_cast<const std::vector<SampleEdit>*>(user)) {
+    if (edit.flag != nullptr)
+      encoder->sample.*(edit.flag->field) = edit.flag->value;
+    else
+      edit.number->apply(encoder, edit.value);
+  }
+  return 0;
 }
 
 // Turns the sample options into edits, in order. False on a value that
@@ -128,25 +130,12 @@ int encode_command(const ConsoleSettings& settings) {
   EngineResult r = command_output_path(settings, ".ads", output);
   if (r < 0)
     return fail_on(output, r);
-  if (!check_before_output(output, std::span(&input, 1)))
-    return kExitFailure;
-
-  AdsEncoder* encoder = nullptr;
-  r = ads_encoder_create(output.c_str(), settings.overwrite, has_option(settings.options, "a"),
-                         &encoder);
-  if (r < 0)
-    return fail_on(output, r);
-  r = ads_encoder_attach(encoder, input_kind(input, settings.options), input.c_str());
-  if (r < 0) {
-    ads_encoder_release(encoder);
-    return fail_on(input, r);
-  }
-  for (const SampleEdit& edit : edits)
-    apply_edit(encoder, edit);
-  if (ads_encoder_body_too_large(encoder, input.c_str())) {
-    ads_encoder_release(encoder);
-    return kExitFailure;
-  }
-  r = ads_encoder_run_and_release(encoder);
-  return r < 0 ? fail_on(output, r) : kExitSuccess;
+  const AdsEncodeRequest request{input.c_str(),
+                                 input_kind(input, settings.options),
+                                 output.c_str(),
+                                 settings.overwrite,
+                                 has_option(settings.options, "a"),
+                                 apply_edits,
+                                 &edits};
+  return ads_encode_file(request) < 0 ? kExitFailure : kExitSuccess;
 }

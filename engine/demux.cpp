@@ -103,8 +103,12 @@ EngineResult open_output(const DemuxJob* job, DemuxStream* stream) {
   });
   if (result < 0 || path.empty())
     return result;
+  // The single video goes into a working file of the caller's; every other
+  // output is written whole and takes its name when the run has succeeded.
   EngineFile* file = nullptr;
-  if ((result = open_write(path.c_str(), job->overwrite, &file)) < 0)
+  result = job->single_video ? open_write(path.c_str(), job->overwrite, &file)
+                             : open_output(path.c_str(), job->overwrite, &file);
+  if (result < 0)
     return output_failed(path, result);
   stream->file.reset(file);
   stream->file_name = std::move(path);
@@ -166,6 +170,19 @@ EngineResult flush_streams(DemuxJob* job) {
   for (DemuxStreamPtr& stream : job->streams)
     if (EngineResult result = flush_stream(stream.get()); result < 0 && first == 0)
       first = result;
+  return first;
+}
+
+// Puts every stream's file in place of its name; the first failure.
+EngineResult commit_streams(DemuxJob* job) {
+  EngineResult first = 0;
+  for (DemuxStreamPtr& stream : job->streams) {
+    if (!stream->file)
+      continue;
+    const EngineResult result = file_commit(stream->file.release());
+    if (result < 0 && first == 0)
+      first = output_failed(stream->file_name, result);
+  }
   return first;
 }
 
@@ -272,7 +289,15 @@ EngineResult demux_run_file(DemuxJob* job, EngineFile* file) {
   result = zms_reader_run(reader);
   zms_reader_close(reader);
   EngineResult flushed = flush_streams(job);
-  return result < 0 || flushed == 0 ? result : flushed;
+  if (result >= 0 && flushed < 0)
+    result = flushed;
+  if (result < 0) {
+    for (DemuxStreamPtr& stream : job->streams)
+      stream->file.reset(); // what was written takes no name
+    return result;
+  }
+  const EngineResult committed = commit_streams(job);
+  return committed < 0 ? committed : result;
 }
 
 void demux_report(const DemuxJob* job, char* text, std::size_t capacity) {

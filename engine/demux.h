@@ -70,10 +70,10 @@ EngineResult demux_add_stream(DemuxJob* job, DemuxStream* stream);
 
 // Demultiplexes the file: 0 at the program end code, RESULT_END_OF_FILE when
 // the file ended without it, else the first failure. Output files are
-// opened (with make_output_path, except in single-video mode) at the first
-// packet of their stream. Payloads are written in large pieces; when the run
-// returns, every byte has reached its file, also when the run failed (files
-// written so far stay). A failure of an output file is noted on that file
+// opened (with make_output_path and open_output, except in single-video mode)
+// at the first packet of their stream. Payloads are written in large pieces;
+// when the run has succeeded every stream's file takes its name at once; a
+// failed run removes what it wrote and leaves every name as it stood. A failure of an output file is noted on that file
 // (failure_note.h), so it is reported there rather than on the input.
 EngineResult demux_run(DemuxJob* job, const char* path);
 // The same over a file already open at its start, which the run takes over

@@ -106,6 +106,32 @@ EngineResult open_write(const char* path, int overwrite, EngineFile** file) {
   return wrap_descriptor(fd, path, file);
 }
 
+EngineResult open_output(const char* path, int overwrite, EngineFile** file) {
+  *file = nullptr;
+  PendingReplacement pending;
+  int fd = replacement_open(path, overwrite != 0, pending);
+  if (fd < 0)
+    return open_failed(path, errno);
+  const EngineResult r = wrap_descriptor(fd, path, file); // closes fd on failure
+  if (r < 0)
+    replacement_discard(pending);
+  else
+    (*file)->replacement = std::move(pending);
+  return r;
+}
+
+EngineResult file_commit(EngineFile* file) {
+  if (file == nullptr)
+    return 0;
+  PendingReplacement pending = std::move(file->replacement);
+  EngineResult r = file_close(file);
+  if (r < 0) {
+    replacement_discard(pending);
+    return r;
+  }
+  return replacement_commit(pending) ? 0 : map_system_error(errno);
+}
+
 EngineResult file_read(EngineFile* file, void* buffer, std::size_t size, std::size_t* count) {
   *count = 0;
   if (file == nullptr)
@@ -180,6 +206,7 @@ EngineResult file_close(EngineFile* file) {
   EngineResult result = 0;
   if (file->fd >= 0 && ::close(file->fd) != 0 && errno != EINTR)
     result = map_system_error(errno);
+  replacement_discard(file->replacement);
   record_free(file);
   return result;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/result.h"
+#include "shared/replace_when_done.h"
 
 // An owned handle of one open file; made by open_read/open_write, freed by file_close.
 struct EngineFile {
@@ -19,6 +20,9 @@ struct EngineFile {
   // Bytes of a file that cannot seek read again before the descriptor (file_peek_start).
   std::vector<std::uint8_t> replay;
   std::size_t replay_next;
+  // For a file of open_output: the temporary file written and the name it
+  // replaces once committed.
+  PendingReplacement replacement;
 };
 
 enum class SeekOrigin { start, current, end };
@@ -29,6 +33,16 @@ EngineResult open_read(const char* path, EngineFile** file);
 // permission (as the umask allows). overwrite truncates an existing file;
 // without it an existing file gives ERR_FILE_ALREADY_EXIST and stays untouched.
 EngineResult open_write(const char* path, int overwrite, EngineFile** file);
+// Opens an output for writing as a whole: a new temporary file beside the
+// file at path (a symbolic link followed), which file_commit puts in its
+// place and file_close removes, so a run that fails leaves the name as it
+// stood. Without overwrite an existing name gives ERR_FILE_ALREADY_EXIST
+// before anything is made. A FIFO or a device at the name is written in place.
+EngineResult open_output(const char* path, int overwrite, EngineFile** file);
+// Closes a file of open_output and puts it in place of its name; frees the
+// handle in every case (on failure the temporary file is removed). Any other
+// file is just closed. Null is allowed.
+EngineResult file_commit(EngineFile* file);
 // Reads up to size bytes. RESULT_END_OF_FILE when none could be read;
 // ERR_FILE_READ (count 0) on failure.
 EngineResult file_read(EngineFile* file, void* buffer, std::size_t size, std::size_t* count);
@@ -40,6 +54,7 @@ EngineResult file_seek(EngineFile* file, std::int64_t offset, SeekOrigin origin)
 // position is 0 on failure.
 EngineResult file_tell(EngineFile* file, std::int64_t* position);
 // Closes the descriptor and frees the handle in every case; null is allowed.
+// A file of open_output not committed is removed, its name left untouched.
 EngineResult file_close(EngineFile* file);
 
 // The result code for a system error number (errno). Running out of file

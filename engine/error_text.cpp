@@ -64,3 +64,8 @@ void report_file_message(const char* file_name, const char* message) {
   error_text_append_line(line);
   show_error(message);
 }
+
+EngineResult report_file_code(const char* file_name, EngineResult code) {
+  report_file_result(file_name, code);
+  return code;
+}

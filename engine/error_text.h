@@ -24,6 +24,8 @@ void report_result(EngineResult code);
 // and then reports the code, so the name and the message stand on two lines.
 // A file noted for the code (failure_note.h) is named instead of file_name.
 void report_file_result(const char* file_name, EngineResult code);
+// report_file_result, then gives the code back.
+EngineResult report_file_code(const char* file_name, EngineResult code);
 // The same two lines with a message of the front end's own.
 void report_file_message(const char* file_name, const char* message);
 

@@ -320,8 +320,11 @@ EngineResult run_core(MuxJob* job, const char* output_path, int overwrite) {
     r = mux_core_run(core);
   }
   end_phase();
-  EngineResult closed = mux_core_close(core);
-  return r < 0 ? r : closed;
+  if (r < 0) {
+    mux_core_discard(core);
+    return r;
+  }
+  return mux_core_close(core);
 }
 
 } // namespace

@@ -419,7 +419,7 @@ EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCore
   created->rate = config->rate;
   created->want_system_header = true;
   EngineFile* file = nullptr;
-  EngineResult r = open_write(output_path, overwrite, &file);
+  EngineResult r = open_output(output_path, overwrite, &file);
   created->output.reset(file);
   if (r == 0)
     r = guard_allocation([&] {
@@ -427,7 +427,7 @@ EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCore
       return 0;
     });
   if (r < 0) {
-    mux_core_close(created);
+    mux_core_discard(created);
     return r;
   }
   *core = created;
@@ -467,7 +467,17 @@ EngineResult mux_core_close(MuxCore* core) {
   if (core == nullptr)
     return 0;
   EngineResult r = core->output ? flush(core) : 0;
-  EngineResult c = file_close(core->output.release());
+  if (r < 0) {
+    mux_core_discard(core);
+    return r;
+  }
+  const EngineResult c = file_commit(core->output.release());
   record_free(core);
-  return r < 0 ? r : c;
+  return c;
+}
+
+void mux_core_discard(MuxCore* core) {
+  if (core != nullptr)
+    file_close(core->output.release());
+  record_free(core);
 }

@@ -101,7 +101,8 @@ EngineResult mux_core_check_streams(const MuxCoreConfig* config,
                                     std::span<const MuxStreamSettings> streams);
 
 // Checks the configuration (mux_core_check_config) and creates the output
-// file: else the file error or ERR_OUT_OF_MEMORY. *core is null on failure.
+// (open_output: written whole before it takes its name): else the file error
+// or ERR_OUT_OF_MEMORY. *core is null on failure.
 EngineResult mux_core_open(const char* output_path, int overwrite, const MuxCoreConfig* config,
                            MuxCore** core);
 // Adds a stream: ERR_INVALID_PARAMETER for a wrong size, a zero rate or
@@ -112,5 +113,9 @@ EngineResult mux_core_add_stream(MuxCore* core, const MuxStreamSettings* setting
 // schedules every stream to its end and writes the program end code.
 // ERR_MULTIPLEX for a packet that cannot hold its header.
 EngineResult mux_core_run(MuxCore* core);
-// Writes what is pending, closes the output and frees the core; null allowed.
+// Writes what is pending, puts the output in place of its name and frees the
+// core; null allowed.
 EngineResult mux_core_close(MuxCore* core);
+// After a failure: removes the output, leaving its name as it stood, and
+// frees the core; null allowed.
+void mux_core_discard(MuxCore* core);

@@ -1,19 +1,13 @@
 // The writer of mux files (mux_script_save and mux_script_write of
-// mux_file.h). The text goes into a temporary file beside the mux file, which
-// is renamed over it once complete: a write that fails leaves the old file.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
+// mux_file.h). The file is written whole before it replaces the old one
+// (open_output): a write that fails leaves the old file.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/engine_file.h"
+#include "engine/failure_note.h"
 #include "engine/mux_file.h"
 #include "engine/record.h"
-#include "engine/temp_file.h"
 
 namespace {
 
@@ -58,52 +52,19 @@ EngineResult write_script(EngineFile* file, const MuxScript& script) {
   return write_text(file, "end\n");
 }
 
-// The file a save replaces: a symbolic link is followed to the file it names,
-// which keeps its links.
-std::string replaced_file(const char* path) {
-  struct stat st {};
-  char resolved[PATH_MAX];
-  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path, resolved) != nullptr)
-    return resolved;
-  return path;
-}
-
-// The new file takes the permissions of the file it replaces, or those a
-// file created anew gets; a file that may not be written is not replaced.
-EngineResult take_permissions(EngineFile* file, const std::string& target) {
-  struct stat st {};
-  mode_t mode = 0;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (::access(target.c_str(), W_OK) != 0)
-      return map_system_error(errno);
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  return ::fchmod(file->fd, mode) == 0 ? 0 : map_system_error(errno);
-}
-
 } // namespace
 
 EngineResult mux_script_save(const MuxScript& script, const char* path) {
   return guard_allocation([&]() -> EngineResult {
-    const std::string target = replaced_file(path);
-    std::string temporary;
     EngineFile* opened = nullptr;
-    EngineResult r = temp_file_create_beside(target, temporary, &opened);
+    EngineResult r = open_output(path, 1, &opened);
     EngineFilePtr file(opened);
-    if (r == 0)
-      r = take_permissions(file.get(), target);
     if (r == 0)
       r = write_script(file.get(), script);
     if (r == 0)
-      r = file_close(file.release());
-    if (r == 0)
-      r = temp_file_rename_over(temporary, target);
-    file.reset();
-    temp_file_remove(temporary); // nothing left once renamed
+      r = file_commit(file.release());
+    if (r < 0)
+      note_failed_file(path, r);
     return r;
   });
 }

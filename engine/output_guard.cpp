@@ -4,6 +4,7 @@
 
 #include "engine/engine_file.h"
 #include "engine/error_text.h"
+#include "engine/record.h"
 
 bool same_file(const char* a, const char* b) {
   struct stat first {};
@@ -39,4 +40,11 @@ bool check_before_output(const std::string& output, std::span<const std::string>
     return false;
   }
   return true;
+}
+
+EngineResult check_before_output_of(const char* output, const char* input) {
+  return guard_allocation([&] {
+    const std::string inputs[] = {input};
+    return check_before_output(output, inputs) ? 0 : ERR_INVALID_PARAMETER;
+  });
 }

@@ -26,3 +26,7 @@ EngineResult check_input_opens(const char* path);
 // parameter" reported on the output). False after reporting
 // (report_file_result).
 bool check_before_output(const std::string& output, std::span<const std::string> inputs);
+
+// check_before_output for an output of one input: 0, or ERR_INVALID_PARAMETER
+// (or ERR_OUT_OF_MEMORY) after the failure was reported.
+EngineResult check_before_output_of(const char* output, const char* input);

@@ -67,31 +67,10 @@ EngineResult temp_file_create(std::string& path, EngineFile** file) {
   });
 }
 
-EngineResult temp_file_create_beside(const std::string& target, std::string& path,
-                                     EngineFile** file) {
-  return guard_allocation([&]() -> EngineResult {
-    const std::size_t slash = target.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::string pattern = target.substr(0, name) + "." + target.substr(name) + "-XXXXXX";
-    return create_from_pattern(pattern, target, path, file);
-  });
-}
-
 void temp_file_remove(std::string& path) {
   if (path.empty())
     return;
   ::unlink(path.c_str());
   stop_blaming(path);
   path.clear();
-}
-
-EngineResult temp_file_rename_over(std::string& path, const std::string& target) {
-  if (::rename(path.c_str(), target.c_str()) != 0) {
-    const EngineResult code = map_system_error(errno);
-    note_failed_file(target, code);
-    return code;
-  }
-  stop_blaming(path);
-  path.clear();
-  return 0;
 }

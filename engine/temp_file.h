@@ -1,6 +1,6 @@
-// Temporary files: created exclusively (mkstemp in $TMPDIR, else /tmp, or
-// beside a file that is to be replaced) so no other file is ever opened or
-// truncated through a guessed name.
+// Temporary working files: created exclusively (mkstemp in $TMPDIR, else
+// /tmp) so no other file is ever opened or truncated through a guessed name.
+// (Outputs written whole before they replace a file: open_output.)
 #pragma once
 
 #include <string>
@@ -12,14 +12,6 @@
 // Failures to make it, and failures of the file until it is removed, are
 // reported on the temporary folder (failure_note.h).
 EngineResult temp_file_create(std::string& path, EngineFile** file);
-// The same in the folder of target, for a file written whole and then renamed
-// over target: the name is ".<target's name>-XXXXXX", and failures to make
-// it, and of the file until it is removed, are reported on target.
-EngineResult temp_file_create_beside(const std::string& target, std::string& path,
-                                     EngineFile** file);
-// Renames the temporary file at path over target, which it replaces in one
-// step; then empties path. On failure (reported on target) the file stays.
-EngineResult temp_file_rename_over(std::string& path, const std::string& target);
 // Removes the file at path when path is not empty, then empties path.
 void temp_file_remove(std::string& path);
 

@@ -1,8 +1,14 @@
 #include "gui/app_settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
+
+#include <memory>
+
+#include "shared/special_file.h"
 
 namespace {
 
@@ -12,17 +18,29 @@ constexpr char kOverwrite[] = "Overwrite";
 constexpr char kPosX[] = "PosX";
 constexpr char kPosY[] = "PosY";
 
-// The per-user store, opened on the "Init" group.
+// $XDG_CONFIG_HOME/<organisation>/<application>.ini
+QString store_path() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
+         kOrganisationName + '/' + kApplicationName + ".ini";
+}
+
+// The per-user store, opened on the "Init" group. Something other than a
+// regular file at its name (a FIFO, a device, or a link to one) counts as an
+// empty store and is never opened nor replaced.
 class SettingsStore {
 public:
-  SettingsStore()
-      : settings_(QSettings::IniFormat, QSettings::UserScope, kOrganisationName, kApplicationName) {
-    settings_.beginGroup(kGroup);
+  SettingsStore() {
+    const QString path = store_path();
+    if (names_special_file(QFile::encodeName(path).constData()))
+      return;
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings_->beginGroup(kGroup);
   }
 
   // A store that cannot be parsed counts as empty.
   QVariant value(const char* key) const {
-    return settings_.status() == QSettings::NoError ? settings_.value(key) : QVariant();
+    return settings_ && settings_->status() == QSettings::NoError ? settings_->value(key)
+                                                                  : QVariant();
   }
 
   QString text(const char* key) const { return value(key).toString(); }
@@ -33,10 +51,13 @@ public:
     return ok ? number : fallback;
   }
 
-  void set(const char* key, const QVariant& v) { settings_.setValue(key, v); }
+  void set(const char* key, const QVariant& v) {
+    if (settings_)
+      settings_->setValue(key, v);
+  }
 
 private:
-  QSettings settings_;
+  std::unique_ptr<QSettings> settings_;
 };
 
 } // namespace

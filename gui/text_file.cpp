@@ -21,12 +21,12 @@ bool write_text_file(QWidget* parent, const QString& path, const QString& text) 
   const QByteArray name = path.toLocal8Bit();
   const QByteArray bytes = text.toUtf8();
   EngineFile* opened = nullptr;
-  EngineResult r = open_write(name.constData(), 1, &opened);
+  EngineResult r = open_output(name.constData(), 1, &opened);
   EngineFilePtr file(opened);
   if (r == 0)
     r = file_write_all(file.get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (r == 0)
-    r = file_close(file.release());
+    r = file_commit(file.release());
   if (r >= 0)
     return true;
   show_file_failure(parent, path, r);

@@ -1,7 +1,8 @@
 // Saving a shown text into a file the user names ("Save..." of the Result
 // dialog and of the Info page): a save dialog with the text filter, default
 // extension "txt", asking before it replaces a file; the text is written
-// exactly, the file being created or emptied first. A failure is shown in a
+// exactly and takes the name only when whole (a failed save leaves the old
+// file). A failure is shown in a
 // message box with the file's name.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/video/video_source.h"
+#include "shared/replace_when_done.h"
 
 // The engine's hooks: duvview shows no progress and writes errors to stderr.
 void begin_phase(const char*) {}
@@ -172,29 +173,27 @@ EngineResult write_png(VideoSource* source, EngineFile* out, const Settings& s) 
   return r;
 }
 
-// A failed run leaves no half-written output behind; only a regular file is
-// removed (never a device or a pipe named as the output).
-void remove_failed_output(EngineFilePtr& out, const std::string& path) {
-  const bool regular = file_length_known(out.get());
-  out.reset();
-  if (regular)
-    ::unlink(path.c_str());
-}
-
-// Opens the output; reported on it when it fails.
-EngineResult open_output(const Settings& s, EngineFilePtr& out) {
+// Opens the output, written whole before it takes the name: a failed run
+// leaves what stood there. Reported on the output when it fails.
+EngineResult open_whole_output(const Settings& s, EngineFilePtr& out) {
   EngineFile* f = nullptr;
-  EngineResult r = open_write(s.files[1].c_str(), 1, &f);
+  EngineResult r = open_output(s.files[1].c_str(), 1, &f);
   out.reset(f);
   if (r < 0)
     report_file_result(s.files[1].c_str(), r);
   return r;
 }
 
+// After a failure the unfinished output is dropped; after success it takes
+// the output's name.
 int finish(EngineResult r, EngineFilePtr& out, const Settings& s) {
   if (r < 0)
-    remove_failed_output(out, s.files[1]);
-  return r < 0 ? EXIT_FAILURE : EXIT_SUCCESS;
+    return EXIT_FAILURE;
+  if (r = file_commit(out.release()); r < 0) {
+    report_file_result(s.files[1].c_str(), r);
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
 }
 
 int run_sound(const Settings& s) {
@@ -205,7 +204,7 @@ int run_sound(const Settings& s) {
               sound_summary(session).c_str());
   std::fflush(stdout);
   EngineFilePtr out;
-  if (open_output(s, out) < 0)
+  if (open_whole_output(s, out) < 0)
     return EXIT_FAILURE;
   EngineResult r = sound_write_wav(session, out.get());
   if (r < 0 && r != ERR_INVALID_DATA_FILE)
@@ -239,7 +238,7 @@ int run_video(const Settings& s) {
     std::printf("%s: %ux%u\n", s.files[0].c_str(), v->width, v->height);
   std::fflush(stdout);
   EngineFilePtr out;
-  if (open_output(s, out) < 0)
+  if (open_whole_output(s, out) < 0)
     return EXIT_FAILURE;
   r = s.png ? write_png(v, out.get(), s) : write_y4m(v, out.get(), s);
   return finish(r, out, s);
@@ -267,6 +266,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return EXIT_SUCCESS;
   }
+  replacement_discard_on_stop_signals();
   try {
     return run(settings);
   } catch (const std::bad_alloc&) {

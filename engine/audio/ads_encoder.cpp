@@ -334,7 +334,7 @@ EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpc
   job->writer = record_new<AdsWriter>();
   EngineResult r = job->writer != nullptr ? 0 : ERR_OUT_OF_MEMORY;
   if (r == 0)
-    r = open_write(output_path, overwrite, &job->writer->file);
+    r = open_output(output_path, overwrite, &job->writer->file);
   if (r == 0) {
     const std::uint8_t zeros[kAdsHeaderSize] = {};
     r = file_write_all(job->writer->file, zeros, sizeof zeros);
@@ -402,6 +402,7 @@ EngineResult ads_encoder_run(AdsEncoder* encoder) {
   header.interleave_size = encoder->interleave_size;
   header.loop_start = encoder->loop_start;
   header.loop_end = encoder->loop_end;
+  encoder->completed = r >= 0;
   return r;
 }
 
@@ -419,9 +420,11 @@ EngineResult ads_encoder_body_size(AdsEncoder* encoder, std::uint64_t* size) {
 EngineResult ads_encoder_release(AdsEncoder* encoder) {
   if (encoder == nullptr)
     return 0;
-  EngineResult r = write_header(encoder->writer);
-  const EngineResult closed = file_close(encoder->writer->file);
+  EngineResult r = encoder->completed ? write_header(encoder->writer) : 0;
+  EngineFile* output = encoder->writer->file;
   encoder->writer->file = nullptr;
+  const EngineResult closed =
+      encoder->completed && r == 0 ? file_commit(output) : file_close(output);
   destroy_job(encoder);
   return r < 0 ? r : closed;
 }

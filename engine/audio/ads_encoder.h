@@ -29,13 +29,15 @@ struct AdsEncoder {
   std::uint32_t loop_start;
   std::uint32_t loop_end;
   std::uint64_t input_size; // bytes of input sample data
+  int completed;            // the run succeeded: release puts the output in place
 };
 
 inline constexpr std::uint32_t kAdsAdpcmInterleave = 32;
 inline constexpr std::uint32_t kAdsPcmInterleave = 512;
 
-// Creates the job and its output: open_write with the overwrite flag, then 40
-// zero bytes where the header goes. Defaults: 16-bit little-endian signed
+// Creates the job and its output: open_output with the overwrite flag (a
+// temporary file beside the name until the job is released after a run that
+// succeeded), then 40 zero bytes where the header goes. Defaults: 16-bit little-endian signed
 // stereo, rate 0, interleave 32 (ADPCM) or 512 (PCM), no loop addresses.
 // On failure no job is returned.
 EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpcm,
@@ -78,9 +80,10 @@ EngineResult ads_encoder_body_size(AdsEncoder* encoder, std::uint64_t* size);
 // the run.
 bool ads_encoder_body_too_large(AdsEncoder* encoder, const char* input);
 
-// Closes the input, writes the header from the writer's fields, closes the
-// output and frees the job, whatever happened before; null is allowed.
-// Returns the first failure of completing the header.
+// Closes the input and frees the job; null is allowed. After a run that
+// succeeded it writes the header from the writer's fields and puts the
+// output in place of its name (the first failure of that is returned);
+// otherwise the output is removed and the name left as it stood.
 EngineResult ads_encoder_release(AdsEncoder* encoder);
 // Runs the job and releases it: the run's failure, else the release's (the
 // header written last counts when all else went well).

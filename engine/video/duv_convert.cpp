@@ -129,7 +129,7 @@ EngineResult duv_convert_create(const char* output_path, int overwrite, DuvConve
   if (owned == nullptr)
     return ERR_OUT_OF_MEMORY;
   EngineFile* output = nullptr;
-  if (const EngineResult r = open_write(output_path, overwrite, &output); r < 0)
+  if (const EngineResult r = open_output(output_path, overwrite, &output); r < 0)
     return r;
   owned->output.reset(output);
   *job = owned.release();
@@ -196,6 +196,8 @@ EngineResult duv_convert_run(DuvConvertJob* job) {
     r = convert(job, transcoder.get(), &out, total);
   }
   end_phase();
+  if (r >= 0)
+    r = file_commit(job->output.release());
   return r;
 }
 

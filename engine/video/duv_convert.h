@@ -24,8 +24,8 @@ inline constexpr std::size_t kDuvConvertChunk = 65536;
 // The video stream number of attach_zms that takes the first video stream met.
 inline constexpr int kAnyVideoStream = -1;
 
-// Allocates the job and opens the output (open_write with overwrite); on
-// failure nothing is left and *job is null.
+// Allocates the job and opens the output (open_output with overwrite: a
+// temporary file beside the name); on failure nothing is left and *job is null.
 EngineResult duv_convert_create(const char* output_path, int overwrite, DuvConvertJob** job);
 // Opens an MPEG video elementary stream as the input; one that cannot seek
 // (a pipe) is refused (file_require_seekable).
@@ -35,10 +35,11 @@ EngineResult duv_convert_attach_mpeg(DuvConvertJob* job, const char* input_path)
 // as the input. ERR_INVALID_VIDEO_STREAM when the stream is not there.
 EngineResult duv_convert_attach_zms(DuvConvertJob* job, const char* input_path, int stream_number);
 // Writes room for the header, converts the whole input with progress, and
-// writes the header at the start. A fault of the video stream or a failed
-// read of it is noted on the input's name (failure_note.h), so that the
-// report names the input rather than the output. A failed run leaves the output as written
-// so far, its header zero. A body too large for the header's 32-bit size
+// writes the header at the start; then the output takes the place of its
+// name. A fault of the video stream or a failed read of it is noted on the
+// input's name (failure_note.h), so that the report names the input rather
+// than the output. After a failure the output is removed when the job is
+// released and the name stays as it stood. A body too large for the header's 32-bit size
 // field stops the run with ERR_FILE_WRITE before it passes the limit.
 EngineResult duv_convert_run(DuvConvertJob* job);
 // Closes both files, deletes the temporary file if any, frees the job; null

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <csignal>
 #include <vector>
 
+#include "player/codec/adpcm.h"
 #include "player/formats/format_readers.h"
 #include "player/formats/input_reader.h"
 #include "player/formats/output_writer.h"
@@ -15,6 +17,17 @@
 namespace {
 
 constexpr std::uint64_t kSampleBytes = 2;
+
+volatile std::sig_atomic_t cancel_requested = 0;
+bool running = false;
+
+// Marks convert_file running while it lives.
+struct RunningMark {
+  RunningMark() { running = true; }
+  ~RunningMark() { running = false; }
+  RunningMark(const RunningMark&) = delete;
+  RunningMark& operator=(const RunningMark&) = delete;
+};
 
 std::uint64_t whole_frames(std::uint64_t bytes, std::uint64_t frame) {
   return bytes - bytes % frame;
@@ -89,6 +102,8 @@ bool convert_blocks(AudioSession& session, ConversionKind kind, ConversionBlocks
   const std::uint64_t input_frame = kSampleBytes * in.channels;
   ProgressSteps progress;
   while (!input_at_end(session)) {
+    if (cancel_requested != 0)
+      return false;
     std::uint64_t n = input_read(session, stages.input.data(), blocks.input);
     if (input_failed(session))
       return false;
@@ -189,7 +204,26 @@ void resample_linear(const std::int16_t* source, std::size_t source_bytes,
   }
 }
 
+std::uint64_t converted_pcm_bytes(const FileParams& input, const FileParams& output) {
+  if (input.channels == 0 || input.sample_rate == 0)
+    return 0;
+  const std::uint64_t samples = format_is_adpcm(input.format)
+                                    ? input.data_length / kAdpcmBlockBytes * kAdpcmBlockSamples
+                                    : input.data_length / kSampleBytes;
+  const std::uint64_t frames = samples / input.channels;
+  const std::uint64_t converted =
+      (frames * output.sample_rate + input.sample_rate - 1) / input.sample_rate;
+  return converted * kSampleBytes * output.channels;
+}
+
+void conversion_request_cancel() { cancel_requested = 1; }
+
+bool conversion_cancel_requested() { return cancel_requested != 0; }
+
+bool conversion_running() { return running; }
+
 bool convert_file(AudioSession& session) {
+  const RunningMark mark;
   const FileParams& in = session.input;
   const FileParams& out = session.output;
   if (same_file(in.path, out.path)) {
@@ -200,6 +234,8 @@ bool convert_file(AudioSession& session) {
     show_invalid_format(out.format);
     return false;
   }
+  if (!output_size_fits(session, converted_pcm_bytes(in, out)))
+    return false;
   const ConversionKind kind = conversion_kind(in, out);
   const ConversionBlocks blocks = conversion_blocks(kind, in, out);
   Stages stages;
@@ -214,6 +250,8 @@ bool convert_file(AudioSession& session) {
   }
   const bool converted = convert_blocks(session, kind, blocks, stages);
   input_close(session);
+  if (!converted)
+    output_discard(session);
   const bool closed = output_close(session);
   return converted && closed;
 }

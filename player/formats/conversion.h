@@ -47,7 +47,20 @@ void resample_linear(const std::int16_t* source, std::size_t source_bytes,
                      std::int16_t* destination, std::size_t destination_bytes, int channels,
                      std::uint32_t input_rate, std::uint32_t output_rate);
 
+// The bytes of 16-bit PCM the conversion hands the output's writer: the
+// input's frames at the output's sampling rate and channels.
+std::uint64_t converted_pcm_bytes(const FileParams& input, const FileParams& output);
+
 // Runs one conversion of the session's input into its output file, showing
-// progress through progress_set. False when it was refused or failed (the
-// message has been shown); the output then holds what was written.
+// progress through progress_set. An output whose header could not count its
+// size is refused before anything is made. False when it was refused,
+// failed (the message has been shown) or cancelled; the output then takes
+// no name and whatever stood at the output's name stays.
 bool convert_file(AudioSession& session);
+
+// Cancels the conversion running, and any later one, at its next block;
+// safe inside a signal handler. The request stays: the program is ending.
+void conversion_request_cancel();
+bool conversion_cancel_requested();
+// True while convert_file runs.
+bool conversion_running();

@@ -13,14 +13,11 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 
 } // namespace
 
-FileWriter::~FileWriter() { close(); }
+FileWriter::~FileWriter() { discard(); }
 
 bool FileWriter::create(const std::string& path) {
-  close();
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-    unlink(path.c_str()); // failures show when the file is created
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  discard();
+  fd_ = replacement_open(path.c_str(), true, pending_);
   failed_ = fd_ < 0;
   buffer_.clear();
   buffer_.reserve(kBufferBytes);
@@ -86,6 +83,18 @@ bool FileWriter::close() {
   fd_ = -1;
   buffer_.clear();
   buffer_.shrink_to_fit();
+  if (ok && !replacement_commit(pending_)) {
+    ok = false;
+    error = errno;
+  }
+  replacement_discard(pending_);
+  failed_ = failed_ || !ok;
   errno = error;
   return ok;
+}
+
+void FileWriter::discard() {
+  failed_ = true;
+  close();
+  failed_ = false;
 }

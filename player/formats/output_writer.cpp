@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "player/formats/output_headers.h"
 #include "player/formats/player_hooks.h"
@@ -88,10 +89,42 @@ int put_adpcm_chunk(AudioSession& session, std::size_t staged_bytes) {
 
 } // namespace
 
+std::uint64_t output_file_bytes(const AudioSession& session, std::uint64_t pcm_bytes) {
+  const FileParams& out = session.output;
+  const OutputHeader* header = header_of(out.format);
+  std::uint64_t bytes = header != nullptr ? header->build(session).size() : 0;
+  if (format_is_adpcm(out.format)) {
+    const std::uint64_t blocks = (pcm_bytes + kAdpcmBlockPcmBytes - 1) / kAdpcmBlockPcmBytes;
+    bytes += (blocks + out.channels) * kAdpcmBlockBytes; // each channel's end mark
+  } else {
+    bytes += pcm_bytes;
+  }
+  return bytes + (output_is_staged(out) ? chunk_file_bytes(out) : 0); // the last chunk filled
+}
+
+bool output_size_fits(const AudioSession& session, std::uint64_t pcm_bytes) {
+  if (header_of(session.output.format) == nullptr)
+    return true;
+  const std::uint64_t bytes = output_file_bytes(session, pcm_bytes);
+  if (bytes <= kMaxHeaderedFileBytes)
+    return true;
+  const std::string text = "The output file would hold " + std::to_string(bytes) + " bytes; a " +
+                           format_family(session.output.format) + " file holds at most " +
+                           std::to_string(kMaxHeaderedFileBytes) +
+                           " bytes (4 GiB), as its header counts them in 32 bits.";
+  show_error_box(text.c_str());
+  return false;
+}
+
+void output_discard(AudioSession& session) {
+  session.writer.file.discard();
+  session.writer.failed = true;
+}
+
 bool output_open(AudioSession& session) {
   OutputWriter& writer = session.writer;
   FileParams& out = session.output;
-  writer.file.close();
+  writer.file.discard();
   writer.failed = false;
   if (!writer.file.create(out.path)) {
     report_system_error("Unable to open output file.");
@@ -181,7 +214,9 @@ bool output_close(AudioSession& session) {
     fail_write(writer);
     ok = false;
   }
-  if (!writer.file.close() && ok) {
+  if (!ok)
+    writer.file.discard();
+  else if (!writer.file.close()) {
     fail_write(writer);
     ok = false;
   }

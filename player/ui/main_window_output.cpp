@@ -138,8 +138,9 @@ void MainWindow::on_process() {
   progress_begin("Converting File...");
   const bool converted = convert_file(session_);
   progress_end();
-  if (convert_and_exit_) {
+  if (convert_and_exit_)
     exit_status_ = converted ? 0 : 255;
+  if (convert_and_exit_ || conversion_cancel_requested()) { // a stop signal came
     close();
   } else if (converted) {
     show_box(

@@ -2,6 +2,7 @@
 
 #include "player/formats/player_hooks.h"
 #include "player/playback/wave_out.h"
+#include "shared/replace_when_done.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,8 +47,13 @@ void show_box(const BoxRequest& request) {
   }
   if (headless()) {
     print_box(request);
-    if (request.icon == QMessageBox::Critical)
+    if (request.icon == QMessageBox::Critical) {
+      // The program ends here: no window may be left to the exit handlers,
+      // and no output being written takes its name.
+      progress_end();
+      replacement_discard_all_pending();
       wave_out_exit(255);
+    }
     return;
   }
   QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, request.owner);

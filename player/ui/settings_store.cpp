@@ -1,8 +1,10 @@
 #include "player/ui/settings_store.h"
 
 #include "player/ui/program_path.h"
+#include "shared/special_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -83,6 +85,8 @@ public:
 
 private:
   bool add(const QString& path) {
+    if (names_special_file(QFile::encodeName(path).constData()))
+      return false; // a FIFO or a device is no settings file
     auto file = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (file->status() != QSettings::NoError)
       return false;
@@ -153,6 +157,8 @@ void load_settings(WavorySettings& settings) {
 }
 
 void save_settings(const WavorySettings& settings) {
+  if (names_special_file(QFile::encodeName(user_file()).constData()))
+    return; // never replaced by a regular file
   // The file is written whole at sync, so the order of the values is free.
   QSettings user(user_file(), QSettings::IniFormat);
   user.setValue(kProgramPathKey, QString::fromStdString(program_path()));

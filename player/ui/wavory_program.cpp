@@ -7,6 +7,7 @@
 #include "player/ui/help_dialog.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/settings_store.h"
+#include "player/ui/stop_signals.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -107,6 +108,7 @@ bool parse_command_line(MainWindow& window, const std::vector<std::string>& word
 WavoryProgram::WavoryProgram() { load_settings(session_.settings); }
 
 WavoryProgram::~WavoryProgram() {
+  progress_end(); // no window outlives the program
   set_main_window(nullptr);
   window_.reset();
 }
@@ -114,6 +116,7 @@ WavoryProgram::~WavoryProgram() {
 bool WavoryProgram::start(const std::vector<std::string>& words) {
   window_ = std::make_unique<MainWindow>(session_);
   set_main_window(window_.get());
+  close_on_stop_signals(window_.get());
   return parse_command_line(*window_, words);
 }
 

@@ -2,6 +2,7 @@
 
 #include "player/ui/mimeapps_list.h"
 #include "player/ui/program_path.h"
+#include "shared/special_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,11 +92,16 @@ QString glob_element(std::string_view extension) {
                .toHtmlEscaped());
 }
 
-// The file's bytes; empty when it does not exist, none when it exists but
-// cannot be read (and so must not be rewritten).
+bool is_special(const QString& path) {
+  return names_special_file(QFile::encodeName(path).constData());
+}
+
+// The file's bytes; empty when it does not exist or is no regular file (a
+// FIFO or a device is never opened), none when it exists but cannot be read
+// (and so must not be rewritten).
 std::optional<QByteArray> read_file(const QString& path) {
   QFile file(path);
-  if (!file.exists())
+  if (!file.exists() || is_special(path))
     return QByteArray();
   if (!file.open(QIODevice::ReadOnly))
     return std::nullopt;
@@ -107,8 +113,11 @@ bool holds_glob(const QString& package, std::string_view extension) {
   return text && text->contains(glob_element(extension).toUtf8());
 }
 
-// Replaces the file as a whole, or leaves it as it was.
+// Replaces the file as a whole, or leaves it as it was; something other than
+// a regular file at the name is left alone.
 void write_file(const QString& path, const QByteArray& content) {
+  if (is_special(path))
+    return;
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())

@@ -83,6 +83,14 @@ class AdsEncoderTest : public testing::Test {
 protected:
   void SetUp() override { test_sink_reset(); }
   std::string path(const std::string& name) const { return dir_.file(name); }
+  // The folder's names other than the inputs: a job that failed leaves none.
+  std::vector<std::string> outputs() const {
+    std::vector<std::string> names;
+    for (const std::string& name : dir_.list())
+      if (!name.starts_with("in") && !name.starts_with("empty") && !name.starts_with("bad"))
+        names.push_back(name);
+    return names;
+  }
   ScratchDir dir_;
 };
 
@@ -230,7 +238,7 @@ TEST_F(AdsEncoderTest, AdpcmOfDataBeyondFileEndGivesOnlyClosingBlocks) {
   EXPECT_EQ(ads.body, unit);
 }
 
-TEST_F(AdsEncoderTest, CancelDuringInterleavingKeepsHeaderAndRemovesTemporaryFiles) {
+TEST_F(AdsEncoderTest, CancelDuringInterleavingLeavesNoOutputNorTemporaryFiles) {
   std::vector<std::int16_t> frames = ramp(2 * 28 * 10, 0, 11);
   write_bytes(path("in.raw"), pcm_bytes(frames));
   // 10 polls per channel pass, then the interleave step: abort on its second unit.
@@ -243,11 +251,7 @@ TEST_F(AdsEncoderTest, CancelDuringInterleavingKeepsHeaderAndRemovesTemporaryFil
   EXPECT_TRUE(tmp.list().empty());
   EXPECT_EQ(test_sink().captions.back(), "interleaving...");
   EXPECT_EQ(test_sink().begins, test_sink().ends);
-  AdsContents ads = read_ads(path("out.ads"));
-  EXPECT_EQ(ads.header.format, ADS_FORMAT_ADPCM);
-  EXPECT_EQ(ads.header.channels, 2u);
-  EXPECT_EQ(ads.header.sampling_rate, 48000u);
-  EXPECT_EQ(ads.header.body_size, 128u); // two units of 2 x 32 bytes
+  EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
 TEST_F(AdsEncoderTest, CancelDuringChannelPassRemovesTemporaryFiles) {
@@ -260,7 +264,7 @@ TEST_F(AdsEncoderTest, CancelDuringChannelPassRemovesTemporaryFiles) {
   EXPECT_TRUE(tmp.list().empty());
   EXPECT_EQ(test_sink().captions.back(), "encode ADPCM channel = 1");
   EXPECT_EQ(test_sink().begins, test_sink().ends);
-  EXPECT_EQ(read_ads(path("out.ads")).header.body_size, 0u);
+  EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
 TEST_F(AdsEncoderTest, TemporaryFileFailureEndsTheJobWithAResult) {
@@ -268,12 +272,10 @@ TEST_F(AdsEncoderTest, TemporaryFileFailureEndsTheJobWithAResult) {
   RunResult r = encode(path("in.raw"), Input::raw, 1, path("out.ads"), raw_format(0, 8000),
                        path("no-such-folder"));
   EXPECT_EQ(r.run, ERR_FILE_NOT_EXIST);
-  AdsContents ads = read_ads(path("out.ads"));
-  EXPECT_EQ(ads.header.format, ADS_FORMAT_ADPCM); // the job's values are still written
-  EXPECT_EQ(ads.header.body_size, 0u);
+  EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
-TEST_F(AdsEncoderTest, RefusedJobsLeaveAZeroHeader) {
+TEST_F(AdsEncoderTest, RefusedJobsLeaveNoOutput) {
   write_bytes(path("in.raw"), pcm_bytes(ramp(100, 0, 1)));
   write_bytes(path("empty.raw"), {});
   write_bytes(path("empty.wav"),
@@ -291,12 +293,7 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveAZeroHeader) {
   for (const auto& c : cases) {
     RunResult r = encode(path(c.in), c.kind, 0, path("out.ads"), c.setup);
     EXPECT_EQ(r.run, ERR_INVALID_PARAMETER) << c.in;
-    AdsContents ads = read_ads(path("out.ads"));
-    EXPECT_EQ(ads.header.format, 0u);
-    EXPECT_EQ(ads.header.channels, 0u);
-    EXPECT_EQ(ads.header.interleave_size, 0u);
-    EXPECT_EQ(ads.header.loop_start, 0u);
-    EXPECT_EQ(ads.header.body_size, 0u);
+    EXPECT_EQ(outputs(), std::vector<std::string>{}) << c.in;
   }
   EXPECT_TRUE(test_sink().captions.empty());
 }
@@ -347,7 +344,7 @@ TEST_F(AdsEncoderTest, FailedAttachKeepsSourceForRelease) {
   RunResult r = encode(path("bad.wav"), Input::wave, 0, path("out.ads"));
   EXPECT_EQ(r.attach, ERR_INVALID_WAVE_FILE);
   EXPECT_EQ(r.run, ERR_INVALID_PARAMETER);
-  EXPECT_EQ(read_bytes(path("out.ads")).size(), kAdsHeaderSize);
+  EXPECT_EQ(outputs(), std::vector<std::string>{});
   r = encode(path("missing.wav"), Input::wave, 0, path("out.ads"));
   EXPECT_EQ(r.attach, ERR_FILE_NOT_EXIST);
 }
@@ -361,9 +358,11 @@ TEST_F(AdsEncoderTest, CreateRefusesExistingOutputWithoutOverwrite) {
   ASSERT_EQ(ads_encoder_create(path("out.ads").c_str(), 1, 1, &encoder), 0);
   EXPECT_EQ(encoder->interleave_size, 32u);
   EXPECT_EQ(encoder->sample.stereo, 1);
-  EXPECT_EQ(read_bytes(path("out.ads")), Bytes(kAdsHeaderSize, 0));
+  // The job writes beside the file, which a release without a run leaves.
+  EXPECT_EQ(read_bytes(path("out.ads")), (Bytes{1, 2, 3}));
   EXPECT_EQ(ads_encoder_release(encoder), 0);
-  EXPECT_EQ(read_ads(path("out.ads")).header.body_size, 0u);
+  EXPECT_EQ(outputs(), std::vector<std::string>{"out.ads"});
+  EXPECT_EQ(read_bytes(path("out.ads")), (Bytes{1, 2, 3}));
 }
 
 // Collects the blocks a stream hands on; fails on the block numbered fail_at.

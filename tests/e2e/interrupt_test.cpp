@@ -16,12 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/e2e/wait_until.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
@@ -75,16 +74,6 @@ void lay_program_stream(const ScratchDir& work) {
     many.insert(many.end(), once.begin(), once.end());
   write_bytes(work.file("movie.zms"), many);
   ASSERT_EQ(::mkfifo(work.file("out.duv").c_str(), 0644), 0);
-}
-
-template <class Condition> bool wait_until(Condition condition, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // A pipe holds 16 pages; the 16-byte header written first takes one of them.

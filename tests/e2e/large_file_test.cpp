@@ -101,12 +101,8 @@ TEST_P(EncodePast32Bits, IsRefusedBeforeTheBodyIsWritten) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "file name: big.raw\ninput too large for an ADS file: its body would hold " +
                        std::to_string(c.body) + " bytes, at most 4294967295\n");
-  // The refused job leaves the header of a job that never ran: both chunk
-  // identifiers and the header chunk size 24, every field and the body size 0.
-  Bytes empty_header{'K', 'W', 'h', 'd', 24, 0, 0, 0};
-  empty_header.resize(32, 0);
-  empty_header.insert(empty_header.end(), {'K', 'W', 'b', 'd', 0, 0, 0, 0});
-  EXPECT_EQ(read_bytes(work.file("big.ads")), empty_header);
+  // The refused job leaves no output, not even a header.
+  EXPECT_FALSE(file_exists(work.file("big.ads")));
   EXPECT_EQ(marks_of(work.file("big.raw"), 4, 4), before);
 }
 

@@ -68,7 +68,7 @@ TEST(ManyIds, DemuxPassesTwoHundredThousandStreamsWithoutFiles) {
   EXPECT_LT(run.seconds, kManyIdsSeconds);
 }
 
-TEST(ManyIds, DemuxOutOfDescriptorsStopsWithCompleteOutputs) {
+TEST(ManyIds, DemuxOutOfDescriptorsStopsWithoutOutputs) {
   ScratchDir dir;
   // Every stream has two packets, the second round after all first ones.
   write_bytes(dir.file("ids.zms"), many_ids(kIds, named_id, 2));
@@ -77,18 +77,12 @@ TEST(ManyIds, DemuxOutOfDescriptorsStopsWithCompleteOutputs) {
       run_kelmux_guarded({"d", "-d", "out", "ids.zms"}, dir.path(), {.open_files = 64});
   EXPECT_EQ(run.result.status, 255);
   EXPECT_LT(run.seconds, kRefusalSeconds);
-  // The files made are those of the first streams, up to the one that could
-  // not be opened; the message names that one.
-  const auto made = static_cast<std::uint32_t>(std::distance(
-      std::filesystem::directory_iterator(dir.file("out")), std::filesystem::directory_iterator()));
-  ASSERT_GT(made, 0u);
-  ASSERT_LT(made, 64u);
-  EXPECT_EQ(run.result.err, "file name: out/ids_data_" + std::to_string(made) +
-                                ".dat\noperation failed\ntoo many open files\n");
-  for (std::uint32_t n = 0; n < made; ++n)
-    EXPECT_EQ(read_bytes(dir.file("out/ids_data_" + std::to_string(n) + ".dat")),
-              payload(8, static_cast<std::uint8_t>(n)))
-        << "stream " << n;
+  // The message names the stream's file that could not be made; the files
+  // of the streams before it take no name, since the run failed.
+  const std::string& err = run.result.err;
+  EXPECT_TRUE(err.starts_with("file name: out/ids_data_")) << err;
+  EXPECT_TRUE(err.ends_with(".dat\noperation failed\ntoo many open files\n")) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
 
 } // namespace

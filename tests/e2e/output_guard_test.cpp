@@ -10,23 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/folder_snapshot.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the folder holds: each entry with its bytes, or the target of a link.
-std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
-  std::map<std::string, std::string> entries;
-  for (const std::string& name : dir.list()) {
-    const fs::path path = dir.file(name);
-    entries[name] = fs::is_symlink(path) ? "link to " + fs::read_symlink(path).string()
-                                         : read_text(path.string());
-  }
-  return entries;
-}
 
 // The inputs of the cases: an intra-only video, raw PCM, a WAV file, a data
 // file, mux files naming them, and files a user keeps. duvview refuses before

@@ -1,14 +1,12 @@
 // An encode that hits the file size limit (ulimit -f) fails with "file write
-// error", and the ADS header of what it leaves counts the body bytes that
-// reached the file. The limit of 40 KiB cuts the output at 40,960 bytes:
-// the 40-byte header and 40,920 bytes of body.
+// error" on its output and leaves no file at the output's name, nor any
+// temporary file; the same encode without a limit writes the whole file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/byte_order.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
@@ -17,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLimitBytes = 40 * 1024;
-constexpr std::size_t kHeaderBytes = 40;
 
 struct LimitCase {
   std::string name;
@@ -28,9 +25,7 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteLimit : public testing::TestWithParam<LimitCase> {};
 
-// The same encode once without a limit gives the whole file the cut one
-// must begin with.
-TEST_P(WriteLimit, HeaderCountsWhatReachedTheFile) {
+TEST_P(WriteLimit, LeavesNoCutFile) {
   const LimitCase& c = GetParam();
   ScratchDir work, tmp;
   fs::copy_file(media_path("sine_48k_stereo.wav"), work.file("sine.wav"));
@@ -55,12 +50,7 @@ TEST_P(WriteLimit, HeaderCountsWhatReachedTheFile) {
 
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "file name: cut.ads\nfile write error\n");
-  const Bytes cut = read_bytes(work.file("cut.ads"));
-  ASSERT_EQ(cut.size(), kLimitBytes);
-  EXPECT_EQ(load_le32(cut.data() + 36), kLimitBytes - kHeaderBytes);
-  EXPECT_EQ(Bytes(cut.begin(), cut.begin() + 36), Bytes(full.begin(), full.begin() + 36));
-  EXPECT_EQ(Bytes(cut.begin() + kHeaderBytes, cut.end()),
-            Bytes(full.begin() + kHeaderBytes, full.begin() + kLimitBytes));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"sine.wav", "whole.ads"}));
   EXPECT_EQ(read_bytes(work.file("sine.wav")), input);
   EXPECT_EQ(tmp.list(), std::vector<std::string>{});
 }

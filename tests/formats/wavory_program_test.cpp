@@ -392,6 +392,52 @@ TEST(WavoryCommandLineHelp, PrintsTheOptionsOnStandardOutput) {
     for (const char* option : {"Usage: wavory", "/IFnnnnn", "/ISn", "/OTtttt", "\"OutputFile\""})
       EXPECT_NE(run.out.find(option), std::string::npos) << word << " " << option;
     EXPECT_FALSE(file_exists(home.settings())) << word;
+
+// A failure after any input, archives and movies among them, shows its
+// message and ends with status 255: never a crash, whatever windows were
+// open (under the sanitizers: nothing used after its end).
+TEST(WavoryProgramEnd, FailureAfterAnyInputEndsWithItsMessage) {
+  ScratchDir dir;
+  const Bytes body = stereo_adpcm_body(tone(3000, 2, 22050), 0x200, 0x02);
+  write_bytes(dir.file("a.vas"), vas_entry(22050, body));
+  write_bytes(dir.file("a.stz"), stz_entry(22050, body));
+  const std::vector<std::string> inputs = {dir.file("a.vas"), dir.file("a.stz"),
+                                           two_stream_zms(dir)};
+  for (const std::string& input : inputs) {
+    ProgramHome home;
+    const ProcessResult run = run_wavory(home, {input, dir.file("missing/out.wav")});
+    EXPECT_EQ(run.status, 255) << input;
+    EXPECT_EQ(run.err, "Error: Unable to open output file.\n\nReason:\nNo such file or directory\n")
+        << input;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing"))) << input;
+  }
+}
+
+// An output whose 32-bit header sizes could not count it is refused before
+// anything is made: a sparse WAV input of 16-bit mono at 11025 Hz whose
+// 1 GiB of samples would become over 4 GiB at 48000 Hz in stereo.
+TEST(WavoryProgramEnd, OutputTooLargeForItsHeaderIsRefusedAtOnce) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  const std::uint32_t data_bytes = std::uint32_t{1} << 30;
+  Bytes header = wav_file({}, 11025, 1);
+  set_le32(header, 4, data_bytes + 36);
+  set_le32(header, 40, data_bytes);
+  write_bytes(dir.file("big.wav"), header);
+  std::filesystem::resize_file(dir.file("big.wav"), header.size() + std::uint64_t{data_bytes});
+  struct Type {
+    const char* option;
+    const char* family;
+  };
+  for (const Type& type : {Type{"/OTWAVU", "WAV"}, Type{"/OTWUKU", "WUK"}}) {
+    ProgramHome home;
+    const ProcessResult run = run_wavory(
+        home, {dir.file("big.wav"), dir.file("out/big.out"), type.option, "/OF48000", "/OC2"});
+    EXPECT_EQ(run.status, 255) << type.option;
+    EXPECT_NE(run.err.find(std::string("a ") + type.family + " file holds at most 4294967295"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out"))) << type.option;
   }
 }
 

@@ -67,8 +67,8 @@ private slots:
     QVERIFY2(log.endsWith(q("file name: " + in.file("b.m2v") + "\nvideo stream not compliant\n\n")),
              qPrintable(log));
     QVERIFY(!log.contains(q(in.file("c.m2v"))));
-    // The failed conversion leaves what it wrote, as kelmux does.
-    QCOMPARE(q(out.list()), QStringList({"a.duv", "b.duv"}));
+    // The failed conversion leaves no output, as kelmux does.
+    QCOMPARE(q(out.list()), QStringList({"a.duv"}));
   }
 
   void missingInputLeavesTheOutputAsItWas() {

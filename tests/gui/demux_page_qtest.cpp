@@ -150,8 +150,9 @@ private slots:
   }
 
   // Cancel while the second of three files is demultiplexed: that file ends
-  // with "operation aborted", the third is not touched, and nothing is left
-  // in the temporary folder.
+  // with "operation aborted", the file a user keeps at its output's name
+  // stays as it was (Overwrite on), the third is not touched, and nothing is
+  // left in the temporary folder or the output folder.
   void cancelDuringTheSecondFile() {
     ScratchDir in;
     ScratchDir out;
@@ -172,9 +173,11 @@ private slots:
       fs::create_symlink(in.file("big.zms"), in.file(name));
     const QStringList before = temporary_entries();
 
+    write_text(out.file("b_data_0.dat"), "a file the user keeps");
+
     PageHarness<CDemuxPage> h;
     QVERIFY(h.drop({in.file("c.zms"), in.file("a.zms"), in.file("b.zms")}));
-    h.set_output(out.path(), false);
+    h.set_output(out.path(), true);
     bool pressed = false;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, this, [&] {
@@ -196,7 +199,7 @@ private slots:
     const std::vector<std::string> written = out.list();
     QCOMPARE(q(written), QStringList({"a_data_0.dat", "b_data_0.dat"}));
     QCOMPARE(fs::file_size(out.file("a_data_0.dat")), std::uintmax_t{32 << 20});
-    QVERIFY(fs::file_size(out.file("b_data_0.dat")) < std::uintmax_t{32 << 20});
+    QCOMPARE(read_text(out.file("b_data_0.dat")), std::string("a file the user keeps"));
     QCOMPARE(temporary_entries(), before);
   }
 

@@ -309,11 +309,10 @@ private slots:
     ProcessResult r = run_kelmux({"e", "-a", scratch.file("Music/a.wav"), reference.file("a.ads")});
     QCOMPARE(r.status, 0);
     QVERIFY(read_bytes(scratch.file("Music/a.ads")) == read_bytes(reference.file("a.ads")));
-    // The second is what the engine leaves of an aborted encode: far from
-    // the 16 bytes per 28 samples of each channel a whole one would hold.
-    QVERIFY(file_exists(scratch.file("Music/b.ads")));
-    const auto whole_body = fs::file_size(kLongWave) / 4 / 28 * 16 * 2;
-    QVERIFY(fs::file_size(scratch.file("Music/b.ads")) < whole_body / 2);
+    // The aborted encode leaves nothing: no output, no temporary file.
+    QCOMPARE(QDir(QString::fromStdString(scratch.file("Music")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"a.ads", "a.wav", "b.wav"}));
   }
 
   void cancelAfterTheLastPollEndsTheBatchBeforeTheNextFile() {

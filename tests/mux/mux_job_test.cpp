@@ -132,7 +132,7 @@ TEST_F(MuxJobTest, AdsInputIsCarriedWholeUpToItsBodySize) {
   EXPECT_EQ(test_sink().last_total, 1040u);
 }
 
-TEST_F(MuxJobTest, CancelStopsTheRunAndLeavesTheFileWithoutEndCode) {
+TEST_F(MuxJobTest, CancelStopsTheRunAndLeavesNoOutput) {
   write_bytes(dir_.file("d.bin"), Bytes(100000, 0x33));
   JobPtr job = new_job();
   MuxInput* input = add(job.get(), 0xBD, SUBSTREAM_DATA);
@@ -143,9 +143,7 @@ TEST_F(MuxJobTest, CancelStopsTheRunAndLeavesTheFileWithoutEndCode) {
   EXPECT_EQ(mux_run(job.get(), out.c_str(), 0), ERR_ABORTED);
   EXPECT_EQ(test_sink().begins, 1);
   EXPECT_EQ(test_sink().ends, 1);
-  Bytes bytes = read_bytes(out);
-  ASSERT_GE(bytes.size(), 4u);
-  EXPECT_NE(load_be32(bytes.data() + bytes.size() - 4), kProgramEndCode);
+  EXPECT_EQ(dir_.list(), std::vector<std::string>{"d.bin"});
 }
 
 TEST_F(MuxJobTest, RunErrorsEndThePhaseToo) {

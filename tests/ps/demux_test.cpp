@@ -351,8 +351,8 @@ TEST_F(Demux, ExistingOutputIsKeptWithoutOverwrite) {
   job->select_all = 1;
   EXPECT_EQ(run(every_kind()), ERR_FILE_ALREADY_EXIST);
   EXPECT_EQ(read_text(out.file("movie_audio_2.m2a")), "keep");
-  // The stream before it was written up to the failure.
-  EXPECT_EQ(read_bytes(out.file("movie_video_1.m2v")), payload(100, 1));
+  // The stream before it takes no name either: the run failed.
+  EXPECT_EQ(out.list(), std::vector<std::string>{"movie_audio_2.m2a"});
 }
 
 TEST_F(Demux, ExistingOutputIsReplacedWithOverwrite) {

@@ -50,14 +50,11 @@ TEST(DuvConvert, WritesHeaderAndBodyWithOneProgressPhase) {
 
 // A P-picture stops the conversion: the file keeps its zero header and the
 // whole 1,024-byte pieces passed on before.
-TEST(DuvConvert, FailureLeavesZeroHeaderAndWholePieces) {
+TEST(DuvConvert, FailureLeavesNoOutput) {
   ScratchDir dir;
   EXPECT_EQ(convert_file(media_path("duv_p_picture.m2v"), dir.file("p.duv")),
             ERR_VIDEO_NOT_COMPLIANT);
-  const Bytes out = read_bytes(dir.file("p.duv"));
-  ASSERT_GE(out.size(), kDuvHeaderSize + 1024);
-  EXPECT_EQ((out.size() - kDuvHeaderSize) % 1024, 0u);
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + kDuvHeaderSize), Bytes(kDuvHeaderSize, 0));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{});
 }
 
 TEST(DuvConvert, CancelStopsWithAborted) {

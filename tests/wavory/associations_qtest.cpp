@@ -7,6 +7,7 @@
 #include "player/ui/xdg_associations.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_test_main.h"
+#include "tests/support/special_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,24 @@ private slots:
     QVERIFY(!QFile::exists(data_home() + "/mime/packages/wavory-lom.xml"));
     // The program still reads the type: the entry keeps it.
     QCOMPARE(read_text(desktop_entry_path()), entry);
+  }
+
+  // A FIFO or a device as mimeapps.list (or a link to one) is never opened
+  // (a FIFO would hang) and stays what it is through an association and its
+  // removal.
+  void special_mimeapps_list_is_left_alone_data() { add_special_file_rows(); }
+
+  void special_mimeapps_list_is_left_alone() {
+    QFETCH(int, row);
+    const SpecialFileCase& c = special_file_cases()[static_cast<std::size_t>(row)];
+    QTemporaryDir scratch;
+    const std::string name = mimeapps_path().toStdString();
+    if (!make_special_file(c, scratch.path().toStdString(), name))
+      QSKIP("no device nodes may be made here");
+    QVERIFY(!is_associated(".lom", "Wavory.LOM"));
+    associate_extension(".lom", "Wavory.LOM", "Okaro Marl Sound");
+    remove_association(".lom", "Wavory.LOM");
+    QVERIFY(still_special_file(c, scratch.path().toStdString(), name));
   }
 
   void ads_files_are_told_from_ada_sources_by_content() {

@@ -4,10 +4,12 @@
 #include "player/ui/program_path.h"
 #include "player/ui/settings_store.h"
 #include "tests/support/qt_test_main.h"
+#include "tests/support/special_files.h"
 #include "tests/wavory/ui_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -70,6 +72,27 @@ private slots:
     system_dirs_ = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_DIRS",
             (system_dirs_->path() + "/first:" + system_dirs_->path() + "/second").toLocal8Bit());
+  }
+
+  // A FIFO or a device at the settings file's name, or a link to one, reads
+  // as no file (never opened: a FIFO would hang) and is left as it is when
+  // the settings are saved.
+  void special_file_is_neither_read_nor_replaced_data() { add_special_file_rows(); }
+
+  void special_file_is_neither_read_nor_replaced() {
+    QFETCH(int, row);
+    const SpecialFileCase& c = special_file_cases()[static_cast<std::size_t>(row)];
+    QTemporaryDir scratch;
+    const std::string name = user_file().toStdString();
+    QDir().mkpath(QFileInfo(user_file()).path());
+    if (!make_special_file(c, scratch.path().toStdString(), name))
+      QSKIP("no device nodes may be made here");
+    QVERIFY(same_settings(loaded(), kDefaults));
+    WavorySettings chosen = kDefaults;
+    chosen.lom_version = 1;
+    save_settings(chosen);
+    QVERIFY(still_special_file(c, scratch.path().toStdString(), name));
+    QFile::remove(user_file());
   }
 
   void defaults_without_any_file() {

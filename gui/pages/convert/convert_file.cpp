@@ -1,18 +1,13 @@
 #include "gui/pages/convert/convert_file.h"
 
-#include <span>
-
 #include "engine/error_text.h"
 #include "engine/info/file_kind.h"
-#include "engine/output_guard.h"
 #include "engine/progress_sink.h"
-#include "engine/record.h"
 #include "engine/video/duv_convert.h"
+#include "engine/video/duv_convert_file.h"
 #include "gui/pages/list/entry_files.h"
 
 namespace {
-
-using JobPtr = RecordPtr<DuvConvertJob, duv_convert_release>;
 
 // The kind of input the file's first bytes show, against the chosen one: a
 // pack header where an elementary stream was chosen, or a sequence header
@@ -42,18 +37,9 @@ bool convert_file(const std::string& input, ConvertInputKind kind, int overwrite
   std::string output;
   if (EngineResult r = entry_output_path(input, kDuvExtension, output); r < 0)
     return file_failed(output, r);
-  if (!check_before_output(output, std::span(&input, 1)) || !kind_matches(input, kind))
+  if (!kind_matches(input, kind))
     return false;
-  DuvConvertJob* created = nullptr;
-  EngineResult r = duv_convert_create(output.c_str(), overwrite, &created);
-  JobPtr job(created);
-  if (r < 0)
-    return file_failed(output, r);
-  r = kind == ConvertInputKind::zms
-          ? duv_convert_attach_zms(job.get(), input.c_str(), kAnyVideoStream)
-          : duv_convert_attach_mpeg(job.get(), input.c_str());
-  if (r < 0)
-    return file_failed(input, r);
-  r = duv_convert_run(job.get());
-  return r >= 0 || file_failed(output, r);
+  const DuvConvertRequest request{input.c_str(), kind == ConvertInputKind::zms, kAnyVideoStream,
+                                  output.c_str(), overwrite};
+  return duv_convert_file(request) >= 0;
 }

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/demux.h"
+#include "engine/demux_file.h"
 #include "engine/error_text.h"
 #include "engine/info/report_text.h"
 #include "engine/output_path.h"
@@ -11,8 +11,6 @@
 #include "engine/record.h"
 
 namespace {
-
-using DemuxJobPtr = RecordPtr<DemuxJob, demux_job_destroy>;
 
 // The one stream of a choice: stream id and sub-stream id of stream 0 (the
 // number is added to the sub-stream id of private stream 1, else to the
@@ -63,12 +61,15 @@ bool select_stream(DemuxJob* job, const StreamKind& kind, std::uint32_t n) {
   return true;
 }
 
-void log_report(const DemuxJob* job) {
-  print_message("");
-  print_message("demux result:");
-  char text[kReportBufferSize] = {};
-  demux_report(job, text, sizeof text);
-  print_message(text);
+// Lists the one stream of a choice other than "1:All".
+EngineResult select_choice(const void* user, DemuxJob* job) {
+  const auto& selection = *static_cast<const DemuxSelection*>(user);
+  if (selection.choice == DemuxChoice::all)
+    return 0;
+  job->select_all = 0;
+  return select_stream(job, kStreamKinds[static_cast<int>(selection.choice)], selection.number)
+             ? 0
+             : ERR_INVALID_PARAMETER;
 }
 
 // Whether a name after "<base>_" is one a stream could be written to:
@@ -99,28 +100,14 @@ bool is_stream_file_name(std::string_view rest) {
 
 bool demux_file(const std::string& input, const DemuxSelection& selection) {
   print_message("demux MPEG2 program stream (zms) file");
-  DemuxJob* made = nullptr;
-  EngineResult r = demux_job_create(&made);
-  DemuxJobPtr job(made);
-  if (r < 0) {
-    report_result(r);
+  char report[kReportBufferSize] = {};
+  const DemuxFileRequest request{input.c_str(), selection.overwrite, select_choice, &selection,
+                                 report,        sizeof report};
+  if (demux_zms_file(request) < 0)
     return false;
-  }
-  job->info_only = 0;
-  job->select_all = 0;
-  job->overwrite = selection.overwrite;
-  base_name(job->name, input);
-  if (selection.choice == DemuxChoice::all)
-    job->select_all = 1;
-  else if (!select_stream(job.get(), kStreamKinds[static_cast<int>(selection.choice)],
-                          selection.number))
-    return false;
-  r = demux_run(job.get(), input.c_str());
-  if (r < 0) {
-    report_file_result(input.c_str(), r);
-    return false;
-  }
-  log_report(job.get());
+  print_message("");
+  print_message("demux result:");
+  print_message(report);
   return true;
 }
 

@@ -1,9 +1,6 @@
 #include "gui/pages/encode/encode_file.h"
 
-#include <span>
-
-#include "engine/audio/ads_encoder.h"
-#include "engine/output_guard.h"
+#include "engine/audio/ads_encode_file.h"
 #include "engine/progress_sink.h"
 #include "gui/pages/list/entry_files.h"
 
@@ -21,29 +18,25 @@ AudioInputKind encode_input_kind(const std::string& input, EncodeFileType type) 
   return audio_input_kind_of_name(input.c_str());
 }
 
+namespace {
+
+// Raw input holds what the Raw PCM Sample Format dialog said.
+EngineResult take_raw_format(const void* user, AdsEncoder* encoder) {
+  encoder->sample = *static_cast<const PcmSampleFormat*>(user);
+  return 0;
+}
+
+} // namespace
+
 bool encode_file(const std::string& input, const EncodeSettings& settings) {
   print_message("encode HEK streaming (ads) file");
   std::string output;
   if (EngineResult r = entry_output_path(input, kAdsExtension, output); r < 0)
     return file_failed(output, r);
   const AudioInputKind kind = encode_input_kind(input, settings.file_type);
-  if (!check_before_output(output, std::span(&input, 1)))
-    return false;
-  AdsEncoder* encoder = nullptr;
-  EngineResult r = ads_encoder_create(output.c_str(), settings.overwrite, settings.adpcm, &encoder);
-  if (r < 0)
-    return file_failed(output, r);
-  r = ads_encoder_attach(encoder, kind, input.c_str());
-  if (r < 0) {
-    ads_encoder_release(encoder);
-    return file_failed(input, r);
-  }
-  if (kind == AudioInputKind::Raw)
-    encoder->sample = settings.raw;
-  if (ads_encoder_body_too_large(encoder, input.c_str())) {
-    ads_encoder_release(encoder);
-    return false;
-  }
-  r = ads_encoder_run_and_release(encoder);
-  return r >= 0 || file_failed(output, r);
+  const AdsEncodeRequest request{
+      input.c_str(),      kind,           output.c_str(),
+      settings.overwrite, settings.adpcm, kind == AudioInputKind::Raw ? take_raw_format : nullptr,
+      &settings.raw};
+  return ads_encode_file(request) >= 0;
 }
