@@ -392,6 +392,8 @@ TEST(WavoryCommandLineHelp, PrintsTheOptionsOnStandardOutput) {
     for (const char* option : {"Usage: wavory", "/IFnnnnn", "/ISn", "/OTtttt", "\"OutputFile\""})
       EXPECT_NE(run.out.find(option), std::string::npos) << word << " " << option;
     EXPECT_FALSE(file_exists(home.settings())) << word;
+  }
+}
 
 // A failure after any input, archives and movies among them, shows its
 // message and ends with status 255: never a crash, whatever windows were
