@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "gui/control_ids.h"
 #include "gui/message_box.h"
 
 bool refuse(QWidget* control, const QString& text) {
@@ -22,9 +23,9 @@ bool refuse(QWidget* control, const QString& text) {
 QDialogButtonBox* ok_cancel_buttons(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ctl1"));
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::fromLatin1(ctl::kOk));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("ctl2"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::fromLatin1(ctl::kCancel));
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;

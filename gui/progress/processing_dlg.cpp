@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "gui/control_ids.h"
 #include "gui/progress/batch_state.h"
 #include "gui/progress/progress_lines.h"
 
@@ -52,18 +53,18 @@ QProgressBar* percent_bar(const char* name, QWidget* parent) {
 CProcessingDlg::CProcessingDlg(int files_total, QWidget* parent)
     : QDialog(parent), caption_text_(new ElidedLabel(tr("Caption"), this)),
       file_text_(new ElidedLabel(tr("File Name"), this)), batch_text_(new QLabel("100%", this)),
-      batch_bar_(percent_bar("ctl1009", this)), phase_text_(new QLabel("100%", this)),
-      phase_bar_(percent_bar("ctl1011", this)), cancel_(new QPushButton(tr("Cancel"), this)),
+      batch_bar_(percent_bar(ctl::kBatchBar, this)), phase_text_(new QLabel("100%", this)),
+      phase_bar_(percent_bar(ctl::kPhaseBar, this)), cancel_(new QPushButton(tr("Cancel"), this)),
       files_total_(files_total) {
   setWindowTitle(tr("Processing..."));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowModality(Qt::ApplicationModal);
-  caption_text_->setObjectName("ctl1006");
-  file_text_->setObjectName("ctl1007");
-  batch_text_->setObjectName("ctl1008");
-  phase_text_->setObjectName("ctl1010");
-  cancel_->setObjectName("ctl2");
+  caption_text_->setObjectName(ctl::kCaption);
+  file_text_->setObjectName(ctl::kFileName);
+  batch_text_->setObjectName(ctl::kBatchLine);
+  phase_text_->setObjectName(ctl::kPhaseLine);
+  cancel_->setObjectName(ctl::kCancel);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(tr("Caption:"), this), 0, 0);

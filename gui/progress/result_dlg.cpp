@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/fixed_font.h"
 #include "gui/text_file.h"
 
@@ -33,7 +34,7 @@ CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
   auto* view = new QPlainTextEdit(this);
-  view->setObjectName("ctl1038");
+  view->setObjectName(ctl::kResultLog);
   view->setReadOnly(true);
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -43,10 +44,10 @@ CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget
   view->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * 72,
                        metrics.lineSpacing() * 20);
 
-  QPushButton* save = button(tr("&Save..."), "ctl1005", this);
-  QPushButton* copy = button(tr("&Copy"), "ctl1040", this);
+  QPushButton* save = button(tr("&Save..."), ctl::kSave, this);
+  QPushButton* copy = button(tr("&Copy"), ctl::kCopy, this);
   QPushButton* open_folder = button(tr("&Open Output Folder"), "openOutputFolder", this);
-  QPushButton* close = button(tr("&Close"), "ctl2", this);
+  QPushButton* close = button(tr("&Close"), ctl::kClose, this);
   close->setDefault(true);
 
   auto* buttons = new QHBoxLayout;

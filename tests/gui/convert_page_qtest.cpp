@@ -25,7 +25,7 @@ private slots:
                                           media("duv_m2_422_dc9.m2v"),
                                           media("duv_m2_interlaced.m2v")};
     PageHarness<CConvertPage> h;
-    QVERIFY(control<QRadioButton>(h.page(), "ctl1023")->isChecked());
+    QVERIFY(control<QRadioButton>(h.page(), ctl::kMpegVideo)->isChecked());
     QVERIFY(h.drop(inputs));
     h.set_output(out.path(), false);
     const QString log = h.start();
@@ -43,7 +43,7 @@ private slots:
     const std::string movie = make_movie(work.path());
     QVERIFY(!movie.empty());
     PageHarness<CConvertPage> h;
-    click(h.page(), "ctl1024");
+    click(h.page(), ctl::kZms);
     QVERIFY(h.drop({movie}));
     h.set_output(out.path(), false);
     h.start();
@@ -76,7 +76,7 @@ private slots:
     write_text(out.file("gone.duv"), "an earlier conversion");
     for (int kind : {0, 1}) {
       PageHarness<CConvertPage> h;
-      click(h.page(), kind == 0 ? "ctl1023" : "ctl1024");
+      click(h.page(), kind == 0 ? ctl::kMpegVideo : ctl::kZms);
       ScratchDir in;
       write_text(in.file("gone.zms"), "x");
       QVERIFY(h.drop({in.file("gone.zms")}));
@@ -97,7 +97,7 @@ private slots:
     QCOMPARE(run_kelmux({"m", "-d", in.path(), in.file("data.mux")}).status, 0);
     const QStringList before = temporary_entries();
     PageHarness<CConvertPage> h;
-    click(h.page(), "ctl1024");
+    click(h.page(), ctl::kZms);
     QVERIFY(h.drop({in.file("data.zms")}));
     h.set_output(out.path(), false);
     const QString log = h.start();

@@ -96,8 +96,8 @@ private slots:
     QVERIFY(qobject_cast<CDemuxPage*>(sheet->page(3)));
     QVERIFY(qobject_cast<CInfoPage*>(sheet->page(4)));
     QCOMPARE(sheet->active_index(), 0);
-    QCOMPARE(control<QLineEdit>(sheet->page(0), "ctl1017")->text(), QDir::currentPath());
-    QVERIFY(!control<QCheckBox>(sheet->page(0), "ctl1019")->isChecked());
+    QCOMPARE(control<QLineEdit>(sheet->page(0), ctl::kOutputFolder)->text(), QDir::currentPath());
+    QVERIFY(!control<QCheckBox>(sheet->page(0), ctl::kOverwrite)->isChecked());
 
     QVERIFY(sheet->close());
     app.finish();
@@ -193,7 +193,7 @@ private slots:
     app.start({});
     QCOMPARE(app.settings().output_folder, QDir::currentPath());
     QCOMPARE(app.settings().overwrite, 1);
-    QVERIFY(control<QCheckBox>(app.sheet()->page(0), "ctl1019")->isChecked());
+    QVERIFY(control<QCheckBox>(app.sheet()->page(0), ctl::kOverwrite)->isChecked());
     app.finish();
     InitGroup store;
     QCOMPARE(store->value("OutputFolder").toString(), QDir::currentPath());
@@ -220,8 +220,8 @@ private slots:
     app.start({});
     CMainSheet* sheet = app.sheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    type_into(control<QLineEdit>(sheet->page(0), "ctl1017"), "/tmp/typed folder");
-    click_check_box(control<QCheckBox>(sheet->page(0), "ctl1019"));
+    type_into(control<QLineEdit>(sheet->page(0), ctl::kOutputFolder), "/tmp/typed folder");
+    click_check_box(control<QCheckBox>(sheet->page(0), ctl::kOverwrite));
     QVERIFY(sheet->close());
     app.finish();
     InitGroup store;
@@ -244,9 +244,9 @@ private slots:
     for (int page = 0; page < 4; ++page) {
       click_tab(sheet, page);
       QCOMPARE(sheet->active_index(), page);
-      QCOMPARE(control<QLineEdit>(sheet->page(page), "ctl1017")->text(),
+      QCOMPARE(control<QLineEdit>(sheet->page(page), ctl::kOutputFolder)->text(),
                QString("/home/user/Videos"));
-      QVERIFY(control<QCheckBox>(sheet->page(page), "ctl1019")->isChecked());
+      QVERIFY(control<QCheckBox>(sheet->page(page), ctl::kOverwrite)->isChecked());
     }
   }
 
@@ -255,12 +255,12 @@ private slots:
     app.start({});
     CMainSheet* sheet = app.sheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    type_into(control<QLineEdit>(sheet->page(0), "ctl1017"), "/data/out");
-    click_check_box(control<QCheckBox>(sheet->page(0), "ctl1019"));
+    type_into(control<QLineEdit>(sheet->page(0), ctl::kOutputFolder), "/data/out");
+    click_check_box(control<QCheckBox>(sheet->page(0), ctl::kOverwrite));
     click_tab(sheet, 3);
     QCOMPARE(sheet->active_index(), 3);
-    QCOMPARE(control<QLineEdit>(sheet->page(3), "ctl1017")->text(), QString("/data/out"));
-    QVERIFY(control<QCheckBox>(sheet->page(3), "ctl1019")->isChecked());
+    QCOMPARE(control<QLineEdit>(sheet->page(3), ctl::kOutputFolder)->text(), QString("/data/out"));
+    QVERIFY(control<QCheckBox>(sheet->page(3), ctl::kOverwrite)->isChecked());
     QCOMPARE(app.settings().output_folder, QString("/data/out"));
   }
 
@@ -277,7 +277,7 @@ private slots:
     QVERIFY(info != nullptr);
     QCOMPARE(tabs(sheet)->currentWidget(), info);
     QCOMPARE(info->file_path(), QString::fromStdString(path));
-    QLineEdit* file = control<QLineEdit>(info, "ctl1000");
+    QLineEdit* file = control<QLineEdit>(info, ctl::kFile);
     file->setText("something else");
     QVERIFY(info->report_text().isEmpty());
     QCoreApplication::processEvents();

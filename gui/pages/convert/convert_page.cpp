@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/pages/list/entry_files.h"
 
 namespace {
@@ -17,8 +18,8 @@ CConvertPage::CConvertPage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("convertPage"), kAddFilter, parent),
       mpeg_video_(new QRadioButton(tr("MPEG &Video Elementary Stream"), this)),
       zms_(new QRadioButton(tr("MPEG2 Program Stream (ZMS)"), this)) {
-  mpeg_video_->setObjectName("ctl1023");
-  zms_->setObjectName("ctl1024");
+  mpeg_video_->setObjectName(ctl::kMpegVideo);
+  zms_->setObjectName(ctl::kZms);
   auto* group = new QButtonGroup(this);
   group->addButton(mpeg_video_);
   group->addButton(zms_);

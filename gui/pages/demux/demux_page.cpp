@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/dialogs/number_field.h"
 
 namespace {
@@ -17,8 +18,8 @@ constexpr std::uint32_t kMaxStreamNumber = 65535;
 CDemuxPage::CDemuxPage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("demuxPage"), kAddFilter, parent),
       stream_(new QComboBox(this)), number_(new NumberField({kMaxStreamNumber, 1}, this)) {
-  stream_->setObjectName("ctl1014");
-  number_->setObjectName("ctl1015");
+  stream_->setObjectName(ctl::kStream);
+  number_->setObjectName(ctl::kStreamNumber);
   stream_->addItems({tr("1:All"), tr("2:MPEG Video"), tr("3:MPEG Audio"), tr("4:DUV"), tr("5:PCM"),
                      tr("6:ADPCM"), tr("7:Data")});
   auto* label = new QLabel(tr("S&tream:"), this);

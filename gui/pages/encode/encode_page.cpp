@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/dialogs/raw_pcm_format_dlg.h"
 #include "gui/pages/list/entry_files.h"
 
@@ -21,9 +22,9 @@ CEncodePage::CEncodePage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("encodePage"), kAddFilter, parent),
       file_type_(new QComboBox(this)), raw_settings_(new QPushButton(tr("&Setting..."), this)),
       adpcm_(new QCheckBox(tr("AD-&PCM"), this)) {
-  file_type_->setObjectName("ctl1002");
-  raw_settings_->setObjectName("ctl1026");
-  adpcm_->setObjectName("ctl1035");
+  file_type_->setObjectName(ctl::kFileType);
+  raw_settings_->setObjectName(ctl::kRawSettings);
+  adpcm_->setObjectName(ctl::kAdpcm);
   file_type_->addItems({tr("1:Auto"), tr("2:Wave File"), tr("3:AIFF File"), tr("4:Raw File")});
   auto* label = new QLabel(tr("File &Type:"), this);
   label->setBuddy(file_type_);

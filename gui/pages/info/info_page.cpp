@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/fixed_font.h"
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/info/duv_picture_view.h"
@@ -40,14 +41,14 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
       file_type_(new QComboBox(this)), report_(new QPlainTextEdit(this)),
       picture_(new DuvPictureView(this)) {
   setAcceptDrops(true);
-  file_->setObjectName("ctl1000");
-  file_type_->setObjectName("ctl1002");
-  report_->setObjectName("ctl1004");
+  file_->setObjectName(ctl::kFile);
+  file_type_->setObjectName(ctl::kFileType);
+  report_->setObjectName(ctl::kReport);
   file_type_->addItems({tr("1:Auto Detect"), tr("2:HEK"), tr("3:Wave"), tr("4:AIFF"), tr("5:DUV"),
                         tr("6:MPEG2 Video"), tr("7:ZMS")});
-  QPushButton* browse = named_button(tr("&Browse..."), "ctl1001", this);
-  QPushButton* show = named_button(tr("&Show"), "ctl1003", this);
-  QPushButton* save = named_button(tr("S&ave..."), "ctl1005", this);
+  QPushButton* browse = named_button(tr("&Browse..."), ctl::kBrowseFile, this);
+  QPushButton* show = named_button(tr("&Show"), ctl::kShow, this);
+  QPushButton* save = named_button(tr("S&ave..."), ctl::kSave, this);
 
   report_->setReadOnly(true);
   report_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -1,9 +1,10 @@
 #include "gui/pages/list/file_list.h"
+#include "gui/control_ids.h"
 
 #include <QFile>
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
-  setObjectName("ctl1012");
+  setObjectName(ctl::kFileList);
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

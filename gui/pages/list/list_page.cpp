@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/output_path.h"
+#include "gui/control_ids.h"
 #include "gui/message_box.h"
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/list/file_list.h"
@@ -30,15 +31,16 @@ QPushButton* named_button(const QString& text, const char* name, QWidget* parent
 CListPage::CListPage(AppSettings& settings, const QString& object_name, const char* add_filter,
                      QWidget* parent)
     : CSheetPage(settings, object_name, parent), add_filter_(add_filter), list_(new FileList(this)),
-      add_(named_button(tr("&Add..."), "ctl1013", this)), list_buttons_(new QVBoxLayout),
-      delete_(named_button(tr("&Delete"), "ctl1021", this)),
-      clear_(named_button(tr("&Clear"), "ctl1022", this)), content_(new QVBoxLayout),
-      output_folder_(new QLineEdit(this)), browse_(named_button(tr("&Browse..."), "ctl1018", this)),
+      add_(named_button(tr("&Add..."), ctl::kAdd, this)), list_buttons_(new QVBoxLayout),
+      delete_(named_button(tr("&Delete"), ctl::kDelete, this)),
+      clear_(named_button(tr("&Clear"), ctl::kClear, this)), content_(new QVBoxLayout),
+      output_folder_(new QLineEdit(this)),
+      browse_(named_button(tr("&Browse..."), ctl::kBrowseFolder, this)),
       overwrite_(new QCheckBox(tr("Over&write"), this)),
-      start_(named_button(tr("&Start"), "ctl1003", this)) {
+      start_(named_button(tr("&Start"), ctl::kStart, this)) {
   setAcceptDrops(true);
-  output_folder_->setObjectName("ctl1017");
-  overwrite_->setObjectName("ctl1019");
+  output_folder_->setObjectName(ctl::kOutputFolder);
+  overwrite_->setObjectName(ctl::kOverwrite);
 
   auto* list_label = new QLabel(tr("&File List:"), this);
   list_label->setBuddy(list_);

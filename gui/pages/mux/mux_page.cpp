@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "gui/control_ids.h"
 #include "gui/message_box.h"
 #include "gui/pages/list/entry_files.h"
 #include "gui/pages/list/file_list.h"
@@ -18,8 +19,8 @@ CMuxPage::CMuxPage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("muxPage"), kAddFilter, parent),
       add_new_(new QPushButton(tr("Add &New..."), this)),
       edit_(new QPushButton(tr("&Edit..."), this)) {
-  add_new_->setObjectName("ctl1041");
-  edit_->setObjectName("ctl1042");
+  add_new_->setObjectName(ctl::kAddNew);
+  edit_->setObjectName(ctl::kEdit);
   add_list_button(add_new_);
   add_list_button(edit_);
   connect(add_new_, &QPushButton::clicked, this, &CMuxPage::add_new);
