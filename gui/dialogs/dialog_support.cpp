@@ -31,10 +31,24 @@ QDialogButtonBox* ok_cancel_buttons(QDialog* dialog) {
   return buttons;
 }
 
-QLabel* buddy_label(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
+QLabel* buddy_label(const QString& text, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setBuddy(buddy);
+  buddy->setAccessibleName(label_name(text));
   return label;
+}
+
+QString label_name(const QString& text) {
+  QString name;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size())
+      ++i;
+    name += text[i];
+  }
+  name = name.trimmed();
+  if (name.endsWith(u':'))
+    name.chop(1);
+  return name.trimmed();
 }
 
 bool size_pair_valid(std::uint32_t minimum, std::uint32_t maximum, std::uint32_t floor) {

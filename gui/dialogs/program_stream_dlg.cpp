@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -112,6 +113,9 @@ CProgramStreamDlg::CProgramStreamDlg(const MuxScript& script, Mode mode, QWidget
   connect(add_, &QPushButton::clicked, this, &CProgramStreamDlg::add_stream);
   connect(edit_, &QPushButton::clicked, this, &CProgramStreamDlg::edit_stream);
   connect(delete_, &QPushButton::clicked, this, &CProgramStreamDlg::delete_stream);
+  auto* delete_key =
+      new QShortcut(QKeySequence::Delete, list_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(delete_key, &QShortcut::activated, this, &CProgramStreamDlg::delete_stream);
 
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);

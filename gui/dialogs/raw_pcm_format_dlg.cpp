@@ -69,6 +69,8 @@ CRawPcmFormatDlg::CRawPcmFormatDlg(const PcmSampleFormat& format, QWidget* paren
   layout->addLayout(radios);
   layout->addLayout(rate_row);
   layout->addWidget(ok_cancel_buttons(this));
+  // The focus starts on the choice made, as Tab would bring it there.
+  pairs_[0]->checkedButton()->setFocus();
 }
 
 void CRawPcmFormatDlg::accept() {

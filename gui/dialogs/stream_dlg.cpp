@@ -77,6 +77,7 @@ CStreamDlg::CStreamDlg(const MuxScriptStream& stream, QWidget* parent)
   kind_->setCurrentIndex(static_cast<int>(stream.kind));
   number_ = named_field(ctl::kStreamNumber, {kMaxStreamNumber, 1});
   number_->set_value(stream.number);
+  number_->setAccessibleName(QStringLiteral("Stream No"));
 
   max_packet_ = named_field(ctl::kMaxPacketSize, {kMaxPacketSize, 1000, true});
   max_packet_->set_value(stream.max_packet_size);
@@ -101,7 +102,7 @@ CStreamDlg::CStreamDlg(const MuxScriptStream& stream, QWidget* parent)
                max_packet_);
   form->addRow(buddy_label(QStringLiteral("Mi&nimux Packet Size (byte) :"), min_packet_),
                min_packet_);
-  form->addRow(buddy_label(QStringLiteral("&Bit Rate (byte/sec) :"), rate_), rate_);
+  form->addRow(buddy_label(QStringLiteral("Bit &Rate (byte/sec) :"), rate_), rate_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -134,7 +135,8 @@ bool CStreamDlg::read_controls(MuxScriptStream* stream) {
   const bool rate_required =
       stream->kind == MuxStreamKind::duv || stream->kind == MuxStreamKind::data;
   if (rate_required && stream->rate == 0)
-    return refuse(rate_, QStringLiteral("Invalid Bit Rate"));
+    return refuse(rate_, QStringLiteral("Invalid Bit Rate\nA DUV or data stream needs a bit rate: "
+                                        "Auto cannot be used for it."));
   return true;
 }
 

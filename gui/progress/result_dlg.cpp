@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -28,7 +29,7 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 } // namespace
 
 CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget* parent)
-    : QDialog(parent), log_(log),
+    : QDialog(parent), log_(log), ending_(new QLabel(this)),
       output_folder_(output_folder.isEmpty() ? QDir::currentPath() : output_folder) {
   setWindowTitle(tr("Result"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -40,14 +41,17 @@ CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setFont(fixed_pitch_font(kLogPoints));
   view->setPlainText(log_);
+  view->setAccessibleName(tr("Result"));
+  // The end of the log says how the batch ended.
+  view->moveCursor(QTextCursor::End);
   const QFontMetrics metrics(view->font());
   view->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * 72,
                        metrics.lineSpacing() * 20);
 
   QPushButton* save = button(tr("&Save..."), ctl::kSave, this);
   QPushButton* copy = button(tr("&Copy"), ctl::kCopy, this);
-  QPushButton* open_folder = button(tr("&Open Output Folder"), "openOutputFolder", this);
-  QPushButton* close = button(tr("&Close"), ctl::kClose, this);
+  QPushButton* open_folder = button(tr("Open Output &Folder"), "openOutputFolder", this);
+  QPushButton* close = button(tr("Cl&ose"), ctl::kClose, this);
   close->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
@@ -57,14 +61,25 @@ CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget
   buttons->addStretch(1);
   buttons->addWidget(close);
 
+  ending_->setObjectName("batchEnding");
+  ending_->setTextFormat(Qt::PlainText);
+  ending_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ending_->setVisible(false);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(view, 1);
+  layout->addWidget(ending_);
   layout->addLayout(buttons);
 
   connect(save, &QPushButton::clicked, this, [this] { save_text_as(this, log_); });
   connect(copy, &QPushButton::clicked, this, &CResultDlg::copy_log);
   connect(open_folder, &QPushButton::clicked, this, &CResultDlg::open_output_folder);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CResultDlg::set_ending(const QString& text) {
+  ending_->setText(text);
+  ending_->setVisible(!text.isEmpty());
 }
 
 void CResultDlg::copy_log() {

@@ -62,7 +62,8 @@ private slots:
     QVERIFY(h.drop({in.file("c.m2v"), in.file("b.m2v"), in.file("a.m2v")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"video stream not compliant"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + out.file("b.duv") + "\nvideo stream not compliant")});
     QVERIFY2(
         log.endsWith(q("file name: " + out.file("b.duv") + "\nvideo stream not compliant\n\n")),
         qPrintable(log));
@@ -83,7 +84,8 @@ private slots:
       fs::remove(in.file("gone.zms"));
       h.set_output(out.path(), true);
       const QString log = h.start();
-      QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+      QCOMPARE(h.boxes.texts(),
+               QStringList{q("file name: " + in.file("gone.zms") + "\nfile not exist")});
       QVERIFY(log.endsWith(q("file name: " + in.file("gone.zms") + "\nfile not exist\n\n")));
       QCOMPARE(read_text(out.file("gone.duv")), std::string("an earlier conversion"));
     }
@@ -101,7 +103,8 @@ private slots:
     QVERIFY(h.drop({in.file("data.zms")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid video stream"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("data.zms") + "\ninvalid video stream")});
     QVERIFY(log.endsWith(q("file name: " + in.file("data.zms") + "\ninvalid video stream\n\n")));
     QCOMPARE(temporary_entries(), before);
   }

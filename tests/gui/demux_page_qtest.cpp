@@ -144,7 +144,8 @@ private slots:
     QVERIFY(h.drop({media("intra_176x144.m2v")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid program stream file"});
+    QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + media("intra_176x144.m2v") +
+                                            "\ninvalid program stream file")});
     QVERIFY(log.endsWith(
         q("file name: " + media("intra_176x144.m2v") + "\ninvalid program stream file\n\n")));
   }
@@ -189,7 +190,8 @@ private slots:
     const QString log = h.start();
     watcher.stop();
     QVERIFY(pressed);
-    QCOMPARE(h.boxes.texts(), QStringList{"operation aborted"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("b.zms") + "\noperation aborted")});
     QVERIFY2(log.endsWith(q("file name: " + in.file("b.zms") + "\noperation aborted\n\n")),
              qPrintable(log));
     QVERIFY(!log.contains(q(in.file("c.zms"))));

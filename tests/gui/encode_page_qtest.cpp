@@ -127,7 +127,8 @@ private slots:
     QCOMPARE(type->itemText(3), QString("4:Raw File"));
     for (int index : {0, 1, 2, 3, 0, 3}) {
       choose_item(type, index);
-      QCOMPARE(control(h.page(), ctl::kRawSettings)->isEnabled(), index == 3);
+      // "1:Auto" reads other extensions as raw, with these settings.
+      QCOMPARE(control(h.page(), ctl::kRawSettings)->isEnabled(), index == 0 || index == 3);
     }
     set_raw_format(h.page(), {{ctl::k8Bit, ctl::kMono}, "8000"}, false);
     QVERIFY(h.drop({in.file("a.raw")}));
@@ -148,7 +149,9 @@ private slots:
     QVERIFY(h.drop({in.file("a.wav")}));
     h.set_output(out.path(), true);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"not a seekable file (a pipe or FIFO)"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + out.file("a.ads") +
+                           "\noperation failed\nnot a seekable file (a pipe or FIFO)")});
     QVERIFY2(log.endsWith(q("processing 16 bit PCM...\nfile name: " + out.file("a.ads") +
                             "\noperation failed\nnot a seekable file (a pipe or FIFO)\n\n")),
              qPrintable(log));
@@ -166,8 +169,8 @@ private slots:
     QVERIFY(h.drop({in.file(name)}));
     h.set_output(folder, false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid parameter"});
     const std::string line = ("file name: " + folder + "/" + std::string(200, 'n')).substr(0, 255);
+    QCOMPARE(h.boxes.texts(), QStringList{q(line + "\ninvalid parameter")});
     QVERIFY2(log.endsWith(q(line + "\ninvalid parameter\n\n")), qPrintable(log.right(300)));
   }
 };

@@ -131,11 +131,13 @@ private slots:
     show(h.page(), dir.file("x.wav"));
     COMPARE_TEXT(report_of(h.page()), kelmux_report({dir.file("x.wav")}));
     show(h.page(), dir.file("gop.M2V"));
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid video stream"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + dir.file("gop.M2V") + "\ninvalid video stream")});
     QCOMPARE(report_of(h.page()), QString());
     h.boxes.calls.clear();
     show(h.page(), files_.at("WAV"), 1);
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid HEK streaming file"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + files_.at("WAV") + "\ninvalid HEK streaming file")});
     QVERIFY(
         q(result_log().text())
             .endsWith(q("file name: " + files_.at("WAV") + "\ninvalid HEK streaming file\n\n")));
@@ -162,13 +164,9 @@ private slots:
     show(h.page(), files_.at("DUV"));
     QVERIFY(!report_of(h.page()).isEmpty());
     QVERIFY(picture_of(h.page())->isVisible());
-    if (file == "missing")
-      show(h.page(), dir.file("missing.duv"));
-    else if (file == "unknown")
-      show(h.page(), dir.file("notes.txt"));
-    else
-      show(h.page(), dir.file("notes.txt"), 4);
-    QCOMPARE(h.boxes.texts(), QStringList{message});
+    const std::string path = dir.file(file == "missing" ? "missing.duv" : "notes.txt");
+    show(h.page(), path, file == "not a DUV" ? 4 : 0);
+    QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + path + "\n") + message});
     QCOMPARE(report_of(h.page()), QString());
     QVERIFY(!picture_of(h.page())->isVisible());
   }

@@ -189,10 +189,10 @@ private slots:
 
     const std::string missing = scratch.file("missing");
     h.set_output(missing, false);
-    const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
-    QVERIFY2(log.endsWith(q("file name: " + missing + "/a.ads\nfile not exist\n\n")),
-             qPrintable(log));
+    // The folder is named before anything runs.
+    QVERIFY(h.start().isNull());
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("folder name: " + missing + "\nthe output folder does not exist")});
   }
 
   // Entries whose outputs clash are named before anything runs.
@@ -287,7 +287,8 @@ private slots:
                                               "second"),
                qPrintable(h.boxes.calls[0].text));
     else
-      QCOMPARE(h.boxes.calls[0].text, QString("invalid program stream file"));
+      QCOMPARE(h.boxes.calls[0].text,
+               q("file name: " + scratch.file("in/movie.zms") + "\ninvalid program stream file"));
   }
 
   // Processing follows the list's order; the first failure ends the batch
@@ -302,7 +303,8 @@ private slots:
     fs::remove(in.file("b.wav"));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("b.wav") + "\nfile not exist")});
     COMPARE_TEXT(log, q(in.file("a.wav") + "\nencode HEK streaming (ads) file\n" +
                         "processing 16 bit PCM...\n" + in.file("b.wav") +
                         "\nencode HEK streaming (ads) file\nfile name: " + in.file("b.wav") +
@@ -324,7 +326,8 @@ private slots:
     QVERIFY(h.drop({in.file("a.wav")}));
     h.set_output(out.path(), false);
     QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file already exist"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + out.file("a.ads") + "\nfile already exist")});
     QVERIFY(log.endsWith(q("file name: " + out.file("a.ads") + "\nfile already exist\n\n")));
     QCOMPARE(read_text(out.file("a.ads")), std::string("an earlier output"));
 
@@ -332,7 +335,8 @@ private slots:
     fs::remove(in.file("a.wav"));
     h.set_output(out.path(), true);
     log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("a.wav") + "\nfile not exist")});
     QVERIFY(log.endsWith(q("file name: " + in.file("a.wav") + "\nfile not exist\n\n")));
     QCOMPARE(read_text(out.file("a.ads")), std::string("an earlier output"));
   }

@@ -197,7 +197,8 @@ private slots:
     QVERIFY(h.drop({dir.file("loop.mux")}));
     h.set_output(dir.path(), true);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid parameter"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + dir.file("loop.zms") + "\ninvalid parameter")});
     QVERIFY(log.endsWith(q("file name: " + dir.file("loop.zms") + "\ninvalid parameter\n\n")));
     QCOMPARE(read_text(dir.file("loop.zms")), std::string("an earlier program stream"));
   }
@@ -210,7 +211,8 @@ private slots:
     QVERIFY(h.drop({dir.file("gone.mux")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+    QCOMPARE(h.boxes.texts(), QStringList{q("invalid stream input file\nfile name: " +
+                                            dir.file("gone.bin") + "\nfile not exist")});
     QVERIFY(log.endsWith(q("invalid stream input file\nfile name: " + dir.file("gone.bin") +
                            "\nfile not exist\n\n")));
     QCOMPARE(out.list(), std::vector<std::string>());

@@ -88,12 +88,12 @@ private slots:
     QTest::newRow("HEK Encode") << 1
                                 << QStringList{home + "Music/theme.wav", home + "Music/battle.aiff",
                                                home + "Music/village.wav", home + "Music/voice.raw"}
-                                << QStringList{ctl::kFileList,       ctl::kAdd,
-                                               ctl::kDelete,         ctl::kClear,
-                                               ctl::kFileType,       ctl::kAdpcm,
-                                               ctl::kOutputFolder,   ctl::kBrowseFolder,
-                                               ctl::kOverwrite,      ctl::kStart,
-                                               "qt_tabwidget_tabbar"}
+                                << QStringList{ctl::kFileList,     ctl::kAdd,
+                                               ctl::kDelete,       ctl::kClear,
+                                               ctl::kFileType,     ctl::kRawSettings,
+                                               ctl::kAdpcm,        ctl::kOutputFolder,
+                                               ctl::kBrowseFolder, ctl::kOverwrite,
+                                               ctl::kStart,        "qt_tabwidget_tabbar"}
                                 << "kelmuxw_encode";
     QTest::newRow("Mux") << 2 << QStringList{home + "Videos/intro.mux", home + "Videos/ending.mux"}
                          << QStringList{ctl::kFileList,       ctl::kAdd,

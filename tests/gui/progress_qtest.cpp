@@ -242,7 +242,7 @@ private slots:
     end_batch();
   }
 
-  void showErrorShowsTheMessageAloneAboveTheDialogAndLogsAll() {
+  void showErrorShowsThePendingLinesAboveTheDialogAndLogsAll() {
     BoxRecorder boxes;
     begin_batch(1);
     QVERIFY(next_batch_file("/in/a.wav"));
@@ -250,7 +250,7 @@ private slots:
     begin_phase("phase");
     report_result(ERR_DISK_FULL);
     QCOMPARE(boxes.calls.size(), 2);
-    QCOMPARE(boxes.calls[0].text, QString("file already exist"));
+    QCOMPARE(boxes.calls[0].text, QString("file name: /out/a.ads\nfile already exist"));
     QCOMPARE(boxes.calls[0].title, QString("kelmux GUI"));
     QCOMPARE(boxes.calls[0].icon, QMessageBox::Warning);
     QCOMPARE(boxes.calls[0].parent, sheet_.get());
@@ -295,7 +295,8 @@ private slots:
     show_result_log();
 
     QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].text, QString("operation aborted"));
+    QCOMPARE(boxes.calls[0].text, QString("file name: Music/b.ads\noperation aborted"));
+    QCOMPARE(boxes.calls[0].icon, QMessageBox::Information);
     QCOMPARE(boxes.parent_classes[0], QString("CProcessingDlg"));
     const std::string expected = inputs[0] + "\nencode HEK streaming (ads) file\n" +
                                  "encode ADPCM channel = 0\nencode ADPCM channel = 1\n" +
@@ -338,6 +339,7 @@ private slots:
     QVERIFY(!file_exists(scratch.file("b.ads")));
     QCOMPARE(boxes.calls.size(), 1);
     QCOMPARE(boxes.calls[0].text, QString("operation aborted"));
+    QCOMPARE(boxes.calls[0].icon, QMessageBox::Information);
     QVERIFY(result_log().text().ends_with("interleaving...\noperation aborted\n\n"));
 
     // The request left from that batch does not reach the next one.
@@ -370,7 +372,9 @@ private slots:
 
     QVERIFY(!dialog_seen);
     QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].text, QString("file already exist"));
+    QCOMPARE(boxes.calls[0].text, QString::fromStdString(with_file_name_line(scratch.file("a.ads"),
+                                                                             "file already exist"))
+                                      .trimmed());
     QCOMPARE(boxes.calls[0].parent, sheet_.get());
     QCOMPARE(log.toStdString(),
              inputs[0] + "\nencode HEK streaming (ads) file\n" +
@@ -426,7 +430,7 @@ private slots:
     QCOMPARE(dialog.windowTitle(), QString("Result"));
     QCOMPARE(control<QPushButton>(&dialog, ctl::kSave)->text(), QString("&Save..."));
     QCOMPARE(control<QPushButton>(&dialog, ctl::kCopy)->text(), QString("&Copy"));
-    QCOMPARE(control<QPushButton>(&dialog, ctl::kClose)->text(), QString("&Close"));
+    QCOMPARE(control<QPushButton>(&dialog, ctl::kClose)->text(), QString("Cl&ose"));
   }
 
   // The desktop's file manager gets the batch's output folder; without one,

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The refusal of Auto for a DUV or data stream says what is needed.
+const QString kRateNeeded =
+    "Invalid Bit Rate\nA DUV or data stream needs a bit rate: Auto cannot be used for it.";
+
 MuxScriptStream data_stream() {
   return MuxScriptStream{MuxStreamKind::data, 3, "/media/subtitles.dat", 1024, 2048, 100000};
 }
@@ -99,12 +103,12 @@ private slots:
                              << ctl::kMaxPacketSize << V{};
     row("packet size 12k") << m2v << 0 << QStringList{"0", "", "12k", ""} << bad_size
                            << ctl::kMinPacketSize << V{};
-    row("data rate Auto") << m2v << 4 << QStringList{"0", "", "", "auto"} << "Invalid Bit Rate"
+    row("data rate Auto") << m2v << 4 << QStringList{"0", "", "", "auto"} << kRateNeeded
                           << ctl::kRate << V{};
     row("data rate 100000") << m2v << 4 << QStringList{"0", "", "", "100000"} << ""
                             << "" << V{0, 0, 0, 100000};
-    row("duv rate empty") << m2v << 1 << QStringList{"0", "", "", ""} << "Invalid Bit Rate"
-                          << ctl::kRate << V{};
+    row("duv rate empty") << m2v << 1 << QStringList{"0", "", "", ""} << kRateNeeded << ctl::kRate
+                          << V{};
     row("adpcm rate Auto") << m2v << 2 << QStringList{"0", "", "", "Auto"} << ""
                            << "" << V{0, 0, 0, 0};
     row("rate 9999999") << m2v << 4 << QStringList{"0", "", "", "9999999"} << ""

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "gui/control_ids.h"
+#include "gui/dialogs/dialog_support.h"
 #include "gui/pages/list/entry_files.h"
 
 namespace {
@@ -26,6 +27,10 @@ CConvertPage::CConvertPage(AppSettings& settings, QWidget* parent)
   content_layout()->addWidget(mpeg_video_);
   content_layout()->addWidget(zms_);
   mpeg_video_->setChecked(true);
+  mpeg_video_->setAccessibleName(label_name(mpeg_video_->text()));
+  zms_->setAccessibleName(zms_->text());
+  mpeg_video_->setToolTip(tr("The files are MPEG video elementary streams (.m2v, .m1v)"));
+  zms_->setToolTip(tr("The files are ZMS program streams; their first video stream is converted"));
   finish_tab_order({mpeg_video_, zms_});
 }
 

@@ -25,11 +25,15 @@ CMuxPage::CMuxPage(AppSettings& settings, QWidget* parent)
   add_list_button(edit_);
   connect(add_new_, &QPushButton::clicked, this, &CMuxPage::add_new);
   connect(edit_, &QPushButton::clicked, this, &CMuxPage::edit_selected);
+  // A double click or Enter on an entry.
+  connect(file_list(), &QListWidget::itemActivated, this, &CMuxPage::edit_selected);
+  add_new_->setToolTip(tr("Make a new mux file and add it to the list"));
+  edit_->setToolTip(tr("Edit the selected mux file (double click or Enter on it)"));
   finish_tab_order({});
   list_changed();
 }
 
-void CMuxPage::list_changed() { edit_->setEnabled(file_list()->has_selection()); }
+void CMuxPage::list_changed() { edit_->setEnabled(file_list()->selected_count() == 1); }
 
 void CMuxPage::add_new() {
   open_script_dialog(MuxScript{}, CProgramStreamDlg::Mode::new_file, QString());
