@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/failure_note.h"
+#include "gui/termination.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ QMessageBox::StandardButton show_message_box(QWidget* parent, const QString& tex
                                              QMessageBox::StandardButtons buttons) {
   MessageBoxCall call{parent != nullptr ? parent : QApplication::activeWindow(),
                       QStringLiteral("kelmux GUI"), text, icon, buttons};
+  if (program_ending())
+    return QMessageBox::NoButton; // nobody is left to answer
   if (recorder())
     return recorder()(call);
   QMessageBox box(call.icon, call.title, call.text, call.buttons, call.parent);

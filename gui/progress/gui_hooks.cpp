@@ -15,6 +15,7 @@
 #include "gui/progress/batch_state.h"
 #include "gui/progress/processing_dlg.h"
 #include "gui/progress/result_dlg.h"
+#include "gui/termination.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ void end_batch() {
 }
 
 void show_result_log(const QString& ending) {
+  if (program_ending())
+    return;
   CResultDlg dialog(QString::fromLocal8Bit(result_log().text()),
                     QString::fromLocal8Bit(output_directory().c_str()), host_window());
   dialog.set_ending(ending);
