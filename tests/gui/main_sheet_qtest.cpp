@@ -84,7 +84,8 @@ private slots:
     const Qt::WindowFlags flags = sheet->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+    // It may be made larger; its smallest size is the one it opens at.
+    QCOMPARE(sheet->minimumSize(), sheet->size());
 
     const QStringList titles{"DUV Convert", "HEK Encode", "Mux", "Demux", "Info"};
     QCOMPARE(sheet->page_count(), titles.size());
@@ -133,7 +134,12 @@ private slots:
     CMainApp app;
     app.start({});
     QVERIFY(QTest::qWaitForWindowExposed(app.sheet()));
-    QCOMPARE(app.sheet()->pos(), expected);
+    // A platform with a frame keeps it on the screen: a corner at 0 comes
+    // below and right of the frame's edge.
+    const QRect inner = app.sheet()->geometry();
+    const QRect outer = app.sheet()->frameGeometry();
+    QCOMPARE(inner.topLeft(), QPoint(std::max(expected.x(), inner.left() - outer.left()),
+                                     std::max(expected.y(), inner.top() - outer.top())));
   }
 
   // Two screens side by side, the right one taller: a position counts as off
@@ -162,7 +168,7 @@ private slots:
     {
       CMainApp app;
       app.start({});
-      app.sheet()->move(150, 70);
+      app.sheet()->setGeometry(QRect(QPoint(150, 70), app.sheet()->size()));
       QVERIFY(QTest::qWaitForWindowExposed(app.sheet()));
       QVERIFY(app.sheet()->close());
     }
@@ -172,8 +178,9 @@ private slots:
     {
       CMainApp app;
       app.start({});
-      QCOMPARE(app.sheet()->pos(), QPoint(150, 70));
-      app.sheet()->move(300, 200);
+      // The corner stored is the one restored: the window's own area.
+      QCOMPARE(app.sheet()->geometry().topLeft(), QPoint(150, 70));
+      app.sheet()->setGeometry(QRect(QPoint(300, 200), app.sheet()->size()));
       app.sheet()->showMinimized();
       QVERIFY(app.sheet()->isMinimized());
       QVERIFY(app.sheet()->close());
@@ -310,6 +317,27 @@ private slots:
     QVERIFY(sheet.close());
     QCOMPARE(other->commits, 1);
     QCOMPARE(refusing->commits, 2);
+  }
+
+  // The sheet fits a small screen (1024 x 600 less a title bar and a panel)
+  // and, made larger, gives the room to the file lists and the report.
+  void sheetFitsASmallScreenAndGrows() {
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    const QSize smallest = sheet->minimumSize();
+    QVERIFY2(smallest.width() <= 1024 && smallest.height() <= 600 - 60,
+             qPrintable(QString("%1x%2").arg(smallest.width()).arg(smallest.height())));
+    QWidget* list = control<QWidget>(sheet->page(0), ctl::kFileList);
+    QWidget* report = control<QWidget>(sheet->page(4), ctl::kReport);
+    const int list_height = list->height();
+    sheet->resize(sheet->size() + QSize(200, 150));
+    QTRY_COMPARE(list->height(), list_height + 150);
+    click_tab(sheet, 4);
+    const QSize report_size = report->size();
+    sheet->resize(sheet->size() + QSize(100, 100));
+    QTRY_COMPARE(report->size(), report_size + QSize(100, 100));
   }
 
   void closeDuringABatchCancelsItAndClosesAfterwards() {
