@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
@@ -338,6 +340,19 @@ private slots:
     const QSize report_size = report->size();
     sheet->resize(sheet->size() + QSize(100, 100));
     QTRY_COMPARE(report->size(), report_size + QSize(100, 100));
+  }
+
+  // The icon is built in: drawn from the project's picture, on every window.
+  void windowsCarryTheProgramIcon() {
+    CMainApp app;
+    app.start({});
+    const QIcon icon = app.sheet()->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QImage drawn = icon.pixmap(48, 48).toImage();
+    QCOMPARE(drawn.size(), QSize(48, 48));
+    // The picture's background colour, not an empty square.
+    QCOMPARE(drawn.pixelColor(40, 42).name(), QString("#25507a"));
+    QCOMPARE(drawn.pixelColor(40, 8).name(), QString("#2f6496"));
   }
 
   void closeDuringABatchCancelsItAndClosesAfterwards() {
