@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "gui/app_settings.h"
+#include "gui/control_ids.h"
 #include "gui/main_sheet.h"
 #include "gui/message_box.h"
 #include "gui/pages/demux/demux_page.h"
@@ -74,16 +75,16 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i)
     files << QFile::decodeName(argv[i]);
   page->add_files(files);
-  control<QLineEdit>(page, "ctl1017")->setText(QFile::decodeName(argv[2]));
-  control<QCheckBox>(page, "ctl1019")->setChecked(true);
+  control<QLineEdit>(page, ctl::kOutputFolder)->setText(QFile::decodeName(argv[2]));
+  control<QCheckBox>(page, ctl::kOverwrite)->setChecked(true);
   if (std::strcmp(argv[1], "encode") == 0)
-    control<QCheckBox>(page, "ctl1035")->setChecked(true);
+    control<QCheckBox>(page, ctl::kAdpcm)->setChecked(true);
 
   QTimer closer;
   close_result_dialogs(&closer);
   QElapsedTimer clock;
   clock.start();
-  control<QPushButton>(page, "ctl1003")->click();
+  control<QPushButton>(page, ctl::kStart)->click();
   std::printf("%.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
   return failed ? 1 : 0;
 }

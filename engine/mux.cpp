@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/failure_note.h"
 #include "engine/mux_core.h"
 #include "engine/progress_sink.h"
 #include "engine/ps_syntax.h"
@@ -280,11 +281,27 @@ EngineResult sum_rates(MuxJob* job) {
   return 0;
 }
 
+// The check of an input gives the rate of the kinds it can measure (video,
+// ADS); a DUV or data stream has only the rate its mux file gives. One without
+// is refused, and the report names its input and says why.
+EngineResult check_rates_given(const MuxJob& job) {
+  for (const MuxInput* input : job.inputs)
+    if (input->rate == 0) {
+      note_failed_file(input->path, ERR_INVALID_PARAMETER);
+      note_failure_cause("this stream has no rate: a DUV or data stream needs a rate line",
+                         ERR_INVALID_PARAMETER);
+      return ERR_INVALID_PARAMETER;
+    }
+  return 0;
+}
+
 // The core's configuration and stream settings of the job, every one
 // checked, so that a job that cannot be multiplexed is refused before its
 // output exists.
 EngineResult prepare_core(MuxJob* job, MuxCoreConfig* config,
                           std::vector<MuxStreamSettings>* streams) {
+  if (EngineResult r = check_rates_given(*job); r < 0)
+    return r;
   if (job->rate == 0)
     if (EngineResult r = sum_rates(job); r < 0)
       return r;

@@ -1,6 +1,8 @@
 #include "engine/mux_file.h"
 
 #include <array>
+#include <filesystem>
+#include <string_view>
 
 #include "engine/engine_file.h"
 #include "engine/error_text.h"
@@ -68,12 +70,19 @@ template <class Stream> auto& stream_field(Stream& stream, MuxKeyword keyword) {
                                                   : stream.rate;
 }
 
+bool is_absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+bool is_regular_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
 // --- the two readers' handlers ----------------------------------------------------
 
 // Console reader: every line acts on the job at once.
 class JobHandler : public MuxFileHandler {
 public:
-  explicit JobHandler(MuxJob* job) : job_(job) {}
+  JobHandler(MuxJob* job, const char* mux_file) : job_(job), mux_file_(mux_file) {}
 
   bool setting(MuxFileParser&, MuxKeyword keyword, std::uint32_t value) override {
     program_field(*job_, keyword) = value;
@@ -86,10 +95,13 @@ public:
   }
   bool input(MuxFileParser& parser, const std::string& path) override {
     show_check_caption(kind_);
-    EngineResult r = mux_input_open(input_, path.c_str());
+    const std::string used = mux_input_path(mux_file_, path);
+    if (!is_absolute(path))
+      print_message(("input file: " + used).c_str());
+    EngineResult r = mux_input_open(input_, used.c_str());
     if (r >= 0)
       return true;
-    report_file_result(path.c_str(), r);
+    report_file_result(used.c_str(), r);
     return parser.fail("invalid stream input file");
   }
   bool attribute(MuxFileParser&, MuxKeyword keyword, std::uint32_t value) override {
@@ -99,6 +111,7 @@ public:
 
 private:
   MuxJob* job_;
+  const char* mux_file_;
   MuxStreamKind kind_ = MuxStreamKind::video;
   MuxInput* input_ = nullptr;
 };
@@ -178,7 +191,7 @@ void mux_stream_ids(MuxStreamKind kind, std::uint32_t number, std::uint32_t* str
 }
 
 bool mux_file_parse(const char* path, MuxJob* job) {
-  JobHandler handler(job);
+  JobHandler handler(job, path);
   return parse_file(path, false, handler, [path](EngineResult) {
     show_mux_line_error(path, 0, "cannot open direction file");
   });
@@ -211,6 +224,18 @@ bool mux_script_prepare(const MuxScript& script, MuxJob* job) {
         stream_field(*input, k) = stream_field(s, k);
   }
   return true;
+}
+
+std::string mux_input_path(const char* mux_file, const std::string& input) {
+  if (input.empty() || is_absolute(input))
+    return input;
+  const std::string_view file(mux_file);
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string_view::npos)
+    return input; // the mux file's folder is the working folder
+  std::string beside(file.substr(0, slash + 1));
+  beside += input;
+  return is_regular_file(beside) ? beside : input;
 }
 
 std::vector<std::string> mux_files_read(const std::string& mux_file, const MuxJob& job) {

@@ -49,6 +49,10 @@ bool mux_script_read(const char* path, MuxScript* script);
 // nonzero packet sizes and rates of the script replace the checked values.
 // False after showing the first failure.
 bool mux_script_prepare(const MuxScript& script, MuxJob* job);
+// Where the console finds an input a mux file names: an absolute path as it
+// is; a relative one beside the mux file when a file stands there, else (as
+// older scripts expect) in the working folder.
+std::string mux_input_path(const char* mux_file, const std::string& input);
 // Every file a multiplex of the mux file reads: the mux file itself and the
 // inputs of its job.
 std::vector<std::string> mux_files_read(const std::string& mux_file, const MuxJob& job);

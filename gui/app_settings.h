@@ -15,7 +15,9 @@ struct AppSettings {
   int overwrite = 0; // 1: existing outputs are replaced
 };
 
-// The main window's stored top-left corner; -1 where nothing is stored.
+// The main window's stored top-left corner (of its own area, below the frame
+// a window manager adds: stored and restored as the same thing); -1 where
+// nothing is stored.
 struct WindowPosition {
   int x = -1;
   int y = -1;

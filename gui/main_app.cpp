@@ -1,5 +1,6 @@
 #include "gui/main_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "gui/main_sheet.h"
@@ -8,6 +9,7 @@
 #include "gui/pages/encode/encode_page.h"
 #include "gui/pages/info/info_page.h"
 #include "gui/pages/mux/mux_page.h"
+#include "gui/program_icon.h"
 
 CMainApp::CMainApp() = default;
 
@@ -18,6 +20,7 @@ void CMainApp::start(const QStringList& arguments) {
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
   settings_ = load_app_settings();
+  QApplication::setWindowIcon(program_icon());
 
   sheet_ = std::make_unique<CMainSheet>();
   sheet_->add_page(new CConvertPage(settings_), QObject::tr("DUV Convert"));

@@ -20,8 +20,9 @@ CMainSheet::CMainSheet(QWidget* parent) : QWidget(parent), tabs_(new QTabWidget(
   tabs_->setUsesScrollButtons(false); // every tab in view: the sheet is as wide as its tabs
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
-  // The sheet takes the size its pages need, and keeps it.
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // The sheet opens at the size its pages need and may be made larger (the
+  // lists and the report grow), never smaller; it has no maximise button.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   connect(tabs_, &QTabWidget::currentChanged, this, &CMainSheet::tab_changed);
   set_batch_host(this);
 }
@@ -60,8 +61,11 @@ void CMainSheet::tab_changed(int index) {
 void CMainSheet::restore_position() {
   if (!window_positions_supported())
     return;
+  // The stored corner is that of the window's own area, below the title bar
+  // a window manager adds: it is stored and restored as the same thing, so
+  // the window does not move by the title bar's height on every start.
   if (std::optional<QPoint> place = placed_position(load_window_position(), screen_work_areas()))
-    move(*place);
+    setGeometry(QRect(*place, size()));
 }
 
 void CMainSheet::set_contents_enabled(bool enabled) { tabs_->setEnabled(enabled); }
@@ -85,6 +89,6 @@ void CMainSheet::closeEvent(QCloseEvent* event) {
   if (active_ >= 0)
     page(active_)->commit();
   if (!isMinimized() && window_positions_supported())
-    save_window_position({pos().x(), pos().y()});
+    save_window_position({geometry().x(), geometry().y()});
   event->accept();
 }

@@ -1,5 +1,6 @@
 // CMainSheet: the main window of kelmuxw, a tabbed sheet titled "kelmux GUI"
-// of fixed size that can be minimised but not maximised. Leaving a page
+// that opens at the size its pages need, may be made larger (never smaller)
+// and can be minimised but not maximised. Leaving a page
 // commits its fields (a page that refuses keeps the user on it); entering a
 // page refills its fields. Closing commits the active page and stores the
 // window's position unless minimised; while a batch runs, a close request

@@ -33,6 +33,15 @@ show_message_box(QWidget* parent, const QString& text,
 // forgotten, as reporting a result does.
 void show_file_failure(QWidget* parent, const QString& path, EngineResult code);
 
+// The same two lines with a message of the program's own.
+void show_file_message(QWidget* parent, const QString& path, const QString& message);
+
+// A path that names something other than a regular file (a FIFO, a device, a
+// socket, a folder) is refused with "not a regular file": reading one could
+// wait for ever. A path that names nothing passes (its reader reports it).
+// True when refused.
+bool refuse_irregular_file(QWidget* parent, const QString& path);
+
 // With a recorder set, every box is handed to it instead and its answer taken;
 // an empty function restores the real boxes.
 using MessageBoxRecorder = std::function<QMessageBox::StandardButton(const MessageBoxCall&)>;

@@ -1,5 +1,7 @@
 #include "gui/termination.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -8,10 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "gui/progress/batch_hooks.h"
+#include "gui/progress/processing_dlg.h"
+
 namespace {
 
 // The handler only writes a byte; the event loop reads it.
 int request_pipe[2] = {-1, -1};
+bool ending = false;
 
 void on_signal(int) {
   const char byte = 1;
@@ -19,6 +25,22 @@ void on_signal(int) {
 }
 
 } // namespace
+
+bool program_ending() { return ending; }
+
+void end_program(QWidget* window) {
+  ending = true;
+  if (batch_running())
+    cancel_batch();
+  // Each box or dialog leaves its own event loop once this handler returns;
+  // the progress dialog goes with its batch.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible() && !qobject_cast<CProcessingDlg*>(dialog))
+      dialog->done(QDialog::Rejected);
+  }
+  window->close();
+}
 
 void close_on_termination_request(QWidget* window) {
   if (request_pipe[0] < 0 &&
@@ -30,7 +52,7 @@ void close_on_termination_request(QWidget* window) {
   QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
     char byte = 0;
     [[maybe_unused]] ssize_t n = ::read(request_pipe[1], &byte, 1);
-    window->close();
+    end_program(window);
   });
   struct sigaction action {};
   action.sa_handler = on_signal;

@@ -13,6 +13,7 @@ packages=(
   libpng-dev                                 # duvview's PNG output
   qt6-base-dev qt6-multimedia-dev            # the two GUI programs
   qt6-base-private-dev                       # window tests that queue input as a display does
+  qt6-svg-dev                                # kelmuxw's built-in icon, drawn from its SVG
   xvfb xauth fonts-dejavu-core               # GUI tests and screenshots
   openbox wmctrl                             # the programs on a real display, closed as a user does
   xdg-utils libfile-mimeinfo-perl            # desktop associations (judged in tests)

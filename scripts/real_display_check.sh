@@ -3,7 +3,10 @@
 # (openbox), as a user's desktop would show it: waits for its main window by
 # title, saves a screenshot of the screen, closes the window as the close box
 # does, and checks that the program ended with status 0 and wrote its
-# settings file into its own fresh XDG_CONFIG_HOME.
+# settings file into its own fresh XDG_CONFIG_HOME. kelmuxw also: three
+# starts and closes that leave its window where it was, its window
+# manager's allowed actions, and SIGTERM while an error box is open (status
+# 0 within a second).
 #
 #   scripts/real_display_check.sh [BUILD_DIR [OUT_DIR]]
 #
@@ -110,6 +113,78 @@ check() {
 }
 
 check kelmuxw "$build/gui/kelmuxw" "kelmux GUI" "Tenvar Development/kelmux GUI.ini" "PosX="
+
+# The top-left corner of the window's own area, as the X server places it.
+corner_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                          END { print x "," y }'
+}
+
+# kelmuxw reopens where it was closed: three starts and closes through the
+# window manager with one settings file, the window's place unchanged.
+echo "-- kelmuxw: three start/close cycles"
+home="$scratch/cycles"
+mkdir -p "$home/config/Tenvar Development" "$home/runtime" "$home/work"
+chmod 700 "$home/runtime"
+printf '[Init]\nPosX=100\nPosY=40\n' >"$home/config/Tenvar Development/kelmux GUI.ini"
+places=()
+for cycle in 1 2 3; do
+  (cd "$home/work" && exec env XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
+     QT_QPA_PLATFORM=xcb "$build/gui/kelmuxw" >"$home/output.log" 2>&1) &
+  pid=$!
+  if ! wait_for 'id=$(window_of "$pid" "kelmux GUI"); [ -n "$id" ]' 300; then
+    echo "FAIL: cycle $cycle: no window" >&2
+    kill "$pid" 2>/dev/null || true
+    failures=$((failures + 1))
+    break
+  fi
+  sleep 0.5 # placed and framed
+  places+=("$(corner_of "$id")")
+  if [ "$cycle" = 1 ]; then
+    actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
+    echo "allowed actions: ${actions#*= }"
+    # kelmuxw asks for no maximise button (no maximise in its Motif hints);
+    # openbox offers maximise for every window that may be resized.
+    case "$actions" in
+      *MAXIMIZE*) echo "note: the window manager offers maximise all the same" ;;
+    esac
+  fi
+  wmctrl -i -c "$id"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { echo "FAIL: cycle $cycle: exit status $status" >&2; failures=$((failures + 1)); }
+done
+echo "window places: ${places[*]}"
+if [ "${#places[@]}" -ne 3 ] || [ "${places[0]}" != "100,40" ] || [ "${places[1]}" != "${places[0]}" ] ||
+   [ "${places[2]}" != "${places[0]}" ]; then
+  echo "FAIL: the window moved between starts (stored 100,40)" >&2
+  failures=$((failures + 1))
+fi
+
+# Asked to end while an error box waits for a click, kelmuxw closes the box
+# and its window and ends with status 0 within a second.
+echo "-- kelmuxw: SIGTERM with an error box open"
+(cd "$home/work" && exec env XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
+   QT_QPA_PLATFORM=xcb "$build/gui/kelmuxw" "$home/work/missing.wav" >"$home/output.log" 2>&1) &
+pid=$!
+if wait_for '[ "$(wmctrl -lp | awk -v p="$pid" '"'"'$3 == p'"'"' | wc -l)" -ge 2 ]' 300; then
+  echo "the window and its error box are up"
+  kill -TERM "$pid"
+  if wait_for '! kill -0 "$pid" 2>/dev/null' 10; then
+    status=0
+    wait "$pid" || status=$?
+    echo "exit status $status"
+    [ "$status" -eq 0 ] || { echo "FAIL: exit status $status after SIGTERM" >&2; failures=$((failures + 1)); }
+  else
+    echo "FAIL: still running a second after SIGTERM" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+    failures=$((failures + 1))
+  fi
+else
+  echo "FAIL: no error box for a missing file" >&2
+  kill "$pid" 2>/dev/null || true
+  failures=$((failures + 1))
+fi
 check wavory "$build/player/ui/wavory" "Wavory" "Tallowind/Wavory.ini" "LOM%20version="
 
 if [ "$failures" -ne 0 ]; then

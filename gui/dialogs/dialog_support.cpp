@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "gui/control_ids.h"
 #include "gui/message_box.h"
 
 bool refuse(QWidget* control, const QString& text) {
@@ -22,18 +23,32 @@ bool refuse(QWidget* control, const QString& text) {
 QDialogButtonBox* ok_cancel_buttons(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ctl1"));
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::fromLatin1(ctl::kOk));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("ctl2"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::fromLatin1(ctl::kCancel));
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
 }
 
-QLabel* buddy_label(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
+QLabel* buddy_label(const QString& text, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setBuddy(buddy);
+  buddy->setAccessibleName(label_name(text));
   return label;
+}
+
+QString label_name(const QString& text) {
+  QString name;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size())
+      ++i;
+    name += text[i];
+  }
+  name = name.trimmed();
+  if (name.endsWith(u':'))
+    name.chop(1);
+  return name.trimmed();
 }
 
 bool size_pair_valid(std::uint32_t minimum, std::uint32_t maximum, std::uint32_t floor) {

@@ -19,8 +19,13 @@ bool refuse(QWidget* control, const QString& text);
 // "OK" (ctl1) and "Cancel" (ctl2), wired to the dialog's accept and reject.
 QDialogButtonBox* ok_cancel_buttons(QDialog* dialog);
 
-// A label whose mnemonic gives the focus to buddy.
-QLabel* buddy_label(const QString& text, QWidget* buddy);
+// A label whose mnemonic gives the focus to buddy; the buddy's accessible
+// name is the label's text as read (label_name).
+QLabel* buddy_label(const QString& text, QWidget* buddy, QWidget* parent = nullptr);
+
+// The text of a label as a screen reader says it: no mnemonic marks, no
+// closing colon ("&File List:" is "File List").
+QString label_name(const QString& text);
 
 // Minimum and maximum sizes: both 0 (Auto), or both at least floor with the
 // minimum not above the maximum.

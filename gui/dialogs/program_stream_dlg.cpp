@@ -8,12 +8,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <array>
 
+#include "gui/control_ids.h"
 #include "gui/dialogs/dialog_support.h"
 #include "gui/dialogs/number_field.h"
 #include "gui/dialogs/stream_dlg.h"
@@ -71,7 +73,7 @@ QPushButton* named_button(const char* text, const char* name) {
 // least as wide as their titles and with room for all of them.
 QTreeWidget* make_stream_list() {
   auto* list = new QTreeWidget;
-  list->setObjectName(QStringLiteral("ctl1049"));
+  list->setObjectName(QString::fromLatin1(ctl::kStreamList));
   list->setRootIsDecorated(false);
   list->setItemsExpandable(false);
   list->setUniformRowHeights(true);
@@ -98,19 +100,22 @@ CProgramStreamDlg::CProgramStreamDlg(const MuxScript& script, Mode mode, QWidget
     : QDialog(parent), script_(script), mode_(mode) {
   setWindowTitle(QStringLiteral("Program Stream Setting"));
 
-  max_pack_ = pack_field("ctl1043", kMaxPackSize, script.max_pack_size);
-  min_pack_ = pack_field("ctl1045", kMaxPackSize, script.min_pack_size);
-  rate_ = pack_field("ctl1064", kMaxRate, script.rate);
+  max_pack_ = pack_field(ctl::kMaxPackSize, kMaxPackSize, script.max_pack_size);
+  min_pack_ = pack_field(ctl::kMinPackSize, kMaxPackSize, script.min_pack_size);
+  rate_ = pack_field(ctl::kRate, kMaxRate, script.rate);
 
   list_ = make_stream_list();
   connect(list_, &QTreeWidget::itemSelectionChanged, this, &CProgramStreamDlg::update_buttons);
 
-  add_ = named_button("&Add...", "ctl1050");
-  edit_ = named_button("&Edit...", "ctl1042");
-  delete_ = named_button("&Delete", "ctl1052");
+  add_ = named_button("&Add...", ctl::kAddStream);
+  edit_ = named_button("&Edit...", ctl::kEdit);
+  delete_ = named_button("&Delete", ctl::kDeleteStream);
   connect(add_, &QPushButton::clicked, this, &CProgramStreamDlg::add_stream);
   connect(edit_, &QPushButton::clicked, this, &CProgramStreamDlg::edit_stream);
   connect(delete_, &QPushButton::clicked, this, &CProgramStreamDlg::delete_stream);
+  auto* delete_key =
+      new QShortcut(QKeySequence::Delete, list_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(delete_key, &QShortcut::activated, this, &CProgramStreamDlg::delete_stream);
 
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);

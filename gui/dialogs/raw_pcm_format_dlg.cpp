@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/dialogs/dialog_support.h"
 #include "gui/dialogs/number_field.h"
 
@@ -15,24 +16,26 @@ namespace {
 
 constexpr std::uint32_t kMaxSampleRate = 96000;
 
-// One pair of radio buttons setting one flag of the format. The second
-// button's id is the first's plus one.
+// One pair of radio buttons setting one flag of the format.
 struct RadioPair {
-  int first_id;
-  const char* first_text;
-  const char* second_text;
+  const char* names[2];
+  const char* texts[2];
   int PcmSampleFormat::*flag;
   bool flag_on_first; // the flag is set when the first button is chosen
 };
 
 constexpr std::array<RadioPair, 4> kPairs{{
-    {1027, "&8 bit", "&16 bit", &PcmSampleFormat::eight_bit, true},
-    {1029, "&Mono", "&Stereo", &PcmSampleFormat::stereo, false},
-    {1031, "&Little Endian", "&Big Endian", &PcmSampleFormat::big_endian, false},
-    {1036, "S&igned", "&Unsigned", &PcmSampleFormat::unsigned_samples, false},
+    {{ctl::k8Bit, ctl::k16Bit}, {"&8 bit", "&16 bit"}, &PcmSampleFormat::eight_bit, true},
+    {{ctl::kMono, ctl::kStereo}, {"&Mono", "&Stereo"}, &PcmSampleFormat::stereo, false},
+    {{ctl::kLittleEndian, ctl::kBigEndian},
+     {"&Little Endian", "&Big Endian"},
+     &PcmSampleFormat::big_endian,
+     false},
+    {{ctl::kSigned, ctl::kUnsigned},
+     {"S&igned", "&Unsigned"},
+     &PcmSampleFormat::unsigned_samples,
+     false},
 }};
-
-QString control_name(int id) { return QStringLiteral("ctl%1").arg(id); }
 
 } // namespace
 
@@ -46,9 +49,8 @@ CRawPcmFormatDlg::CRawPcmFormatDlg(const PcmSampleFormat& format, QWidget* paren
     pairs_[i] = new QButtonGroup(this);
     const bool first_chosen = (format.*pair.flag != 0) == pair.flag_on_first;
     for (int side = 0; side < 2; ++side) {
-      auto* radio =
-          new QRadioButton(QString::fromUtf8(side == 0 ? pair.first_text : pair.second_text));
-      radio->setObjectName(control_name(pair.first_id + side));
+      auto* radio = new QRadioButton(QString::fromUtf8(pair.texts[side]));
+      radio->setObjectName(QString::fromLatin1(pair.names[side]));
       radio->setChecked((side == 0) == first_chosen);
       pairs_[i]->addButton(radio, side);
       radios->addWidget(radio, static_cast<int>(i), side);
@@ -56,7 +58,7 @@ CRawPcmFormatDlg::CRawPcmFormatDlg(const PcmSampleFormat& format, QWidget* paren
   }
 
   rate_ = new NumberField({kMaxSampleRate, 1000, false, true});
-  rate_->setObjectName(control_name(1033));
+  rate_->setObjectName(QString::fromLatin1(ctl::kSampleRate));
   rate_->set_value(format.sample_rate);
   auto* rate_row = new QHBoxLayout;
   rate_row->addWidget(buddy_label(QStringLiteral("Sampling &Rate:"), rate_));
@@ -67,6 +69,8 @@ CRawPcmFormatDlg::CRawPcmFormatDlg(const PcmSampleFormat& format, QWidget* paren
   layout->addLayout(radios);
   layout->addLayout(rate_row);
   layout->addWidget(ok_cancel_buttons(this));
+  // The focus starts on the choice made, as Tab would bring it there.
+  pairs_[0]->checkedButton()->setFocus();
 }
 
 void CRawPcmFormatDlg::accept() {

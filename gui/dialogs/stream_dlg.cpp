@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/dialogs/dialog_support.h"
 #include "gui/dialogs/number_field.h"
 
@@ -63,25 +64,26 @@ CStreamDlg::CStreamDlg(const MuxScriptStream& stream, QWidget* parent)
   setWindowTitle(QStringLiteral("Stream Setting"));
 
   source_ = new QLineEdit(source_text(stream.input));
-  source_->setObjectName(QStringLiteral("ctl1053"));
+  source_->setObjectName(QString::fromLatin1(ctl::kSourceFile));
   source_->setMinimumWidth(source_->fontMetrics().averageCharWidth() * 40);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."));
-  browse->setObjectName(QStringLiteral("ctl1054"));
+  browse->setObjectName(QString::fromLatin1(ctl::kBrowseSource));
   connect(browse, &QPushButton::clicked, this, &CStreamDlg::browse);
 
   kind_ = new QComboBox;
-  kind_->setObjectName(QStringLiteral("ctl1014"));
+  kind_->setObjectName(QString::fromLatin1(ctl::kStream));
   for (const char* item : kKindItems)
     kind_->addItem(QString::fromUtf8(item));
   kind_->setCurrentIndex(static_cast<int>(stream.kind));
-  number_ = named_field("ctl1015", {kMaxStreamNumber, 1});
+  number_ = named_field(ctl::kStreamNumber, {kMaxStreamNumber, 1});
   number_->set_value(stream.number);
+  number_->setAccessibleName(QStringLiteral("Stream No"));
 
-  max_packet_ = named_field("ctl1059", {kMaxPacketSize, 1000, true});
+  max_packet_ = named_field(ctl::kMaxPacketSize, {kMaxPacketSize, 1000, true});
   max_packet_->set_value(stream.max_packet_size);
-  min_packet_ = named_field("ctl1062", {kMaxPacketSize, 1000, true});
+  min_packet_ = named_field(ctl::kMinPacketSize, {kMaxPacketSize, 1000, true});
   min_packet_->set_value(stream.min_packet_size);
-  rate_ = named_field("ctl1064", {kMaxRate, 1000, true});
+  rate_ = named_field(ctl::kRate, {kMaxRate, 1000, true});
   rate_->set_value(stream.rate);
 
   auto* source_row = new QHBoxLayout;
@@ -100,7 +102,7 @@ CStreamDlg::CStreamDlg(const MuxScriptStream& stream, QWidget* parent)
                max_packet_);
   form->addRow(buddy_label(QStringLiteral("Mi&nimux Packet Size (byte) :"), min_packet_),
                min_packet_);
-  form->addRow(buddy_label(QStringLiteral("&Bit Rate (byte/sec) :"), rate_), rate_);
+  form->addRow(buddy_label(QStringLiteral("Bit &Rate (byte/sec) :"), rate_), rate_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -133,7 +135,8 @@ bool CStreamDlg::read_controls(MuxScriptStream* stream) {
   const bool rate_required =
       stream->kind == MuxStreamKind::duv || stream->kind == MuxStreamKind::data;
   if (rate_required && stream->rate == 0)
-    return refuse(rate_, QStringLiteral("Invalid Bit Rate"));
+    return refuse(rate_, QStringLiteral("Invalid Bit Rate\nA DUV or data stream needs a bit rate: "
+                                        "Auto cannot be used for it."));
   return true;
 }
 

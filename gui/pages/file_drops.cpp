@@ -9,7 +9,7 @@ QStringList dropped_files(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls())
     return files;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
       files << url.toLocalFile();
   return files;
 }

@@ -7,6 +7,8 @@
 //   the file's operation (stop when it failed); end_batch(); show_result_log().
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,8 +41,9 @@ void begin_batch(int file_count);
 bool next_batch_file(const char* path);
 // Destroys the progress dialog and gives the main window back its input.
 void end_batch();
-// The Result dialog on the batch's log, until it is closed.
-void show_result_log();
+// The Result dialog on the batch's log, until it is closed; ending (how the
+// batch ended) stands below the log.
+void show_result_log(const QString& ending = QString());
 
 // From begin_batch to end_batch.
 bool batch_running();

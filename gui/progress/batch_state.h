@@ -23,7 +23,6 @@ class CancelRequest {
 public:
   void set() { set_ = true; }
   void clear() { set_ = false; }
-  bool is_set() const { return set_; }
   // True once after set(); the request is cleared.
   bool take() {
     const bool was_set = set_;

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "engine/error_text.h"
 #include "engine/output_path.h"
@@ -14,6 +15,7 @@
 #include "gui/progress/batch_state.h"
 #include "gui/progress/processing_dlg.h"
 #include "gui/progress/result_dlg.h"
+#include "gui/termination.h"
 
 namespace {
 
@@ -110,9 +112,12 @@ void end_batch() {
   s.host->batch_ended();
 }
 
-void show_result_log() {
+void show_result_log(const QString& ending) {
+  if (program_ending())
+    return;
   CResultDlg dialog(QString::fromLocal8Bit(result_log().text()),
                     QString::fromLocal8Bit(output_directory().c_str()), host_window());
+  dialog.set_ending(ending);
   dialog.exec();
 }
 
@@ -171,10 +176,16 @@ int is_verbose() { return 1; }
 
 void print_message(const char* text) { result_log().append_line(text); }
 
+// The box shows every pending line: the file's name stands above the
+// engine's message, as in the log. "operation aborted" follows the user's own
+// Cancel (nothing else asks the engine to stop here): it is news, no warning.
 void show_error(const char* text) {
   error_text_append_line(text);
+  const std::string lines = error_text_take();
   CProcessingDlg* dialog = open_dialog();
+  const bool aborted = std::string_view(text) == result_message(ERR_ABORTED);
   show_message_box(dialog != nullptr ? static_cast<QWidget*>(dialog) : host_window(),
-                   engine_text(text));
-  print_message(error_text_take().c_str());
+                   engine_text(lines.c_str()).trimmed(),
+                   aborted ? QMessageBox::Information : QMessageBox::Warning);
+  print_message(lines.c_str());
 }

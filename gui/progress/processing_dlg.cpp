@@ -7,6 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
+#include "gui/control_ids.h"
 #include "gui/progress/batch_state.h"
 #include "gui/progress/progress_lines.h"
 
@@ -52,18 +55,18 @@ QProgressBar* percent_bar(const char* name, QWidget* parent) {
 CProcessingDlg::CProcessingDlg(int files_total, QWidget* parent)
     : QDialog(parent), caption_text_(new ElidedLabel(tr("Caption"), this)),
       file_text_(new ElidedLabel(tr("File Name"), this)), batch_text_(new QLabel("100%", this)),
-      batch_bar_(percent_bar("ctl1009", this)), phase_text_(new QLabel("100%", this)),
-      phase_bar_(percent_bar("ctl1011", this)), cancel_(new QPushButton(tr("Cancel"), this)),
-      files_total_(files_total) {
+      batch_bar_(percent_bar(ctl::kBatchBar, this)), phase_text_(new QLabel("100%", this)),
+      phase_bar_(percent_bar(ctl::kPhaseBar, this)), time_text_(new QLabel(this)),
+      cancel_(new QPushButton(tr("Cancel"), this)), files_total_(files_total) {
   setWindowTitle(tr("Processing..."));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowModality(Qt::ApplicationModal);
-  caption_text_->setObjectName("ctl1006");
-  file_text_->setObjectName("ctl1007");
-  batch_text_->setObjectName("ctl1008");
-  phase_text_->setObjectName("ctl1010");
-  cancel_->setObjectName("ctl2");
+  caption_text_->setObjectName(ctl::kCaption);
+  file_text_->setObjectName(ctl::kFileName);
+  batch_text_->setObjectName(ctl::kBatchLine);
+  phase_text_->setObjectName(ctl::kPhaseLine);
+  cancel_->setObjectName(ctl::kCancel);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(tr("Caption:"), this), 0, 0);
@@ -76,6 +79,11 @@ CProcessingDlg::CProcessingDlg(int files_total, QWidget* parent)
   grid->addWidget(new QLabel(tr("Current Phase:"), this), 4, 0);
   grid->addWidget(phase_text_, 4, 1);
   grid->addWidget(phase_bar_, 5, 0, 1, 2);
+  grid->addWidget(new QLabel(tr("Time:"), this), 6, 0);
+  grid->addWidget(time_text_, 6, 1);
+  time_text_->setObjectName("batchTime");
+  batch_bar_->setAccessibleName(tr("Total Process"));
+  phase_bar_->setAccessibleName(tr("Current Phase"));
   grid->setColumnStretch(1, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -88,6 +96,7 @@ CProcessingDlg::CProcessingDlg(int files_total, QWidget* parent)
   setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 
   connect(cancel_, &QPushButton::clicked, this, &CProcessingDlg::cancel);
+  clock_.start();
 }
 
 void CProcessingDlg::open_window() {
@@ -111,6 +120,8 @@ void CProcessingDlg::set_caption(const QString& caption) {
 void CProcessingDlg::start_file(const QString& path) {
   ++files_started_;
   file_ = path;
+  phase_current_ = 0;
+  phase_total_ = 0;
   if (!window_open_)
     return;
   file_text_->setText(file_);
@@ -133,7 +144,18 @@ void CProcessingDlg::cancel() {
 
 void CProcessingDlg::draw_batch_line() {
   batch_text_->setText(batch_text(files_started_, files_total_));
-  set_bar(batch_bar_, batch_percent(files_started_, files_total_));
+  draw_batch_bar();
+}
+
+// The bar counts the running file's phase too, so a batch of one file does
+// not stand at 0 % until it ends; it never goes back when a phase begins.
+void CProcessingDlg::draw_batch_bar() {
+  const double done = batch_done(files_started_, files_total_, phase_current_, phase_total_);
+  const int percent =
+      std::max(batch_percent(files_started_, files_total_), static_cast<int>(done * 100.0));
+  if (percent > batch_bar_->value())
+    set_bar(batch_bar_, percent);
+  time_text_->setText(time_text(clock_.elapsed(), done));
 }
 
 void CProcessingDlg::reset_phase_line() {
@@ -150,4 +172,5 @@ void CProcessingDlg::draw_phase_line() {
   last_percent_ = percent;
   phase_text_->setText(phase_text(phase_current_, phase_total_));
   set_bar(phase_bar_, percent);
+  draw_batch_bar();
 }

@@ -1,11 +1,13 @@
 // "Processing...": the progress dialog of a batch. The object is made when
 // the batch begins; its window opens at the batch's first phase and shows the
 // phase caption, the file, the batch line with its bar and the phase line
-// with its bar. Cancel, Esc and the close box all ask the engine to stop: the
-// cancel request is set, Cancel is disabled and the dialog stays open.
+// with its bar, and the time elapsed with an estimate of the time left (the
+// batch bar counts the running file's share). Cancel, Esc and the close box all ask the engine to
+// stop: the cancel request is set, Cancel is disabled and the dialog stays open.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <cstdint>
 
@@ -40,6 +42,7 @@ public:
 
 private:
   void draw_batch_line();
+  void draw_batch_bar();
   void reset_phase_line();
   void draw_phase_line();
 
@@ -49,6 +52,8 @@ private:
   QProgressBar* batch_bar_;
   QLabel* phase_text_;
   QProgressBar* phase_bar_;
+  QLabel* time_text_;
+  QElapsedTimer clock_;
   QPushButton* cancel_;
 
   QString caption_;

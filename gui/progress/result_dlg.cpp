@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
 #include "gui/fixed_font.h"
 #include "gui/text_file.h"
 
@@ -27,26 +29,29 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 } // namespace
 
 CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget* parent)
-    : QDialog(parent), log_(log),
+    : QDialog(parent), log_(log), ending_(new QLabel(this)),
       output_folder_(output_folder.isEmpty() ? QDir::currentPath() : output_folder) {
   setWindowTitle(tr("Result"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
   auto* view = new QPlainTextEdit(this);
-  view->setObjectName("ctl1038");
+  view->setObjectName(ctl::kResultLog);
   view->setReadOnly(true);
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setFont(fixed_pitch_font(kLogPoints));
   view->setPlainText(log_);
+  view->setAccessibleName(tr("Result"));
+  // The end of the log says how the batch ended.
+  view->moveCursor(QTextCursor::End);
   const QFontMetrics metrics(view->font());
   view->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * 72,
                        metrics.lineSpacing() * 20);
 
-  QPushButton* save = button(tr("&Save..."), "ctl1005", this);
-  QPushButton* copy = button(tr("&Copy"), "ctl1040", this);
-  QPushButton* open_folder = button(tr("&Open Output Folder"), "openOutputFolder", this);
-  QPushButton* close = button(tr("&Close"), "ctl2", this);
+  QPushButton* save = button(tr("&Save..."), ctl::kSave, this);
+  QPushButton* copy = button(tr("&Copy"), ctl::kCopy, this);
+  QPushButton* open_folder = button(tr("Open Output &Folder"), "openOutputFolder", this);
+  QPushButton* close = button(tr("Cl&ose"), ctl::kClose, this);
   close->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
@@ -56,14 +61,25 @@ CResultDlg::CResultDlg(const QString& log, const QString& output_folder, QWidget
   buttons->addStretch(1);
   buttons->addWidget(close);
 
+  ending_->setObjectName("batchEnding");
+  ending_->setTextFormat(Qt::PlainText);
+  ending_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ending_->setVisible(false);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(view, 1);
+  layout->addWidget(ending_);
   layout->addLayout(buttons);
 
   connect(save, &QPushButton::clicked, this, [this] { save_text_as(this, log_); });
   connect(copy, &QPushButton::clicked, this, &CResultDlg::copy_log);
   connect(open_folder, &QPushButton::clicked, this, &CResultDlg::open_output_folder);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CResultDlg::set_ending(const QString& text) {
+  ending_->setText(text);
+  ending_->setVisible(!text.isEmpty());
 }
 
 void CResultDlg::copy_log() {

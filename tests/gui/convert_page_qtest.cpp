@@ -26,7 +26,7 @@ private slots:
                                           media("duv_m2_422_dc9.m2v"),
                                           media("duv_m2_interlaced.m2v")};
     PageHarness<CConvertPage> h;
-    QVERIFY(control<QRadioButton>(h.page(), "ctl1023")->isChecked());
+    QVERIFY(control<QRadioButton>(h.page(), ctl::kMpegVideo)->isChecked());
     QVERIFY(h.drop(inputs));
     h.set_output(out.path(), false);
     const QString log = h.start();
@@ -44,7 +44,7 @@ private slots:
     const std::string movie = make_movie(work.path());
     QVERIFY(!movie.empty());
     PageHarness<CConvertPage> h;
-    click(h.page(), "ctl1024");
+    click(h.page(), ctl::kZms);
     QVERIFY(h.drop({movie}));
     h.set_output(out.path(), false);
     h.start();
@@ -63,7 +63,8 @@ private slots:
     QVERIFY(h.drop({in.file("c.m2v"), in.file("b.m2v"), in.file("a.m2v")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"video stream not compliant"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("b.m2v") + "\nvideo stream not compliant")});
     QVERIFY2(log.endsWith(q("file name: " + in.file("b.m2v") + "\nvideo stream not compliant\n\n")),
              qPrintable(log));
     QVERIFY(!log.contains(q(in.file("c.m2v"))));
@@ -76,14 +77,15 @@ private slots:
     write_text(out.file("gone.duv"), "an earlier conversion");
     for (int kind : {0, 1}) {
       PageHarness<CConvertPage> h;
-      click(h.page(), kind == 0 ? "ctl1023" : "ctl1024");
+      click(h.page(), kind == 0 ? ctl::kMpegVideo : ctl::kZms);
       ScratchDir in;
       write_text(in.file("gone.zms"), "x");
       QVERIFY(h.drop({in.file("gone.zms")}));
       fs::remove(in.file("gone.zms"));
       h.set_output(out.path(), true);
       const QString log = h.start();
-      QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+      QCOMPARE(h.boxes.texts(),
+               QStringList{q("file name: " + in.file("gone.zms") + "\nfile not exist")});
       QVERIFY(log.endsWith(q("file name: " + in.file("gone.zms") + "\nfile not exist\n\n")));
       QCOMPARE(read_text(out.file("gone.duv")), std::string("an earlier conversion"));
     }
@@ -128,11 +130,12 @@ private slots:
     QCOMPARE(run_kelmux({"m", "-d", in.path(), in.file("data.mux")}).status, 0);
     const QStringList before = temporary_entries();
     PageHarness<CConvertPage> h;
-    click(h.page(), "ctl1024");
+    click(h.page(), ctl::kZms);
     QVERIFY(h.drop({in.file("data.zms")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid video stream"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("data.zms") + "\ninvalid video stream")});
     QVERIFY(log.endsWith(q("file name: " + in.file("data.zms") + "\ninvalid video stream\n\n")));
     QCOMPARE(temporary_entries(), before);
   }

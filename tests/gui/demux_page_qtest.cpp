@@ -30,9 +30,9 @@ std::string kelmux_report(const std::vector<std::string>& args) {
 }
 
 void choose_stream(QWidget* page, int choice, const QString& number) {
-  choose_item(control<QComboBox>(page, "ctl1014"), choice);
+  choose_item(control<QComboBox>(page, ctl::kStream), choice);
   if (!number.isEmpty())
-    type_into(control(page, "ctl1015"), number);
+    type_into(control(page, ctl::kStreamNumber), number);
 }
 
 } // namespace
@@ -111,7 +111,7 @@ private slots:
     fs::copy_file(movie_, in.file("a.zms"));
     fs::copy_file(movie_, in.file("b.zms"));
     PageHarness<CDemuxPage> h;
-    auto* number = control<NumberField>(h.page(), "ctl1015");
+    auto* number = control<NumberField>(h.page(), ctl::kStreamNumber);
     QVERIFY(!number->isEnabled());
     choose_stream(h.page(), 1, "16");
     QVERIFY(number->isEnabled());
@@ -144,7 +144,8 @@ private slots:
     QVERIFY(h.drop({media("intra_176x144.m2v")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid program stream file"});
+    QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + media("intra_176x144.m2v") +
+                                            "\ninvalid program stream file")});
     QVERIFY(log.endsWith(
         q("file name: " + media("intra_176x144.m2v") + "\ninvalid program stream file\n\n")));
   }
@@ -183,16 +184,17 @@ private slots:
     connect(&watcher, &QTimer::timeout, this, [&] {
       CProcessingDlg* dialog = processing_dialog();
       if (pressed || dialog == nullptr || !dialog->isVisible() ||
-          !control<QLabel>(dialog, "ctl1008")->text().startsWith("2/3"))
+          !control<QLabel>(dialog, ctl::kBatchLine)->text().startsWith("2/3"))
         return;
       pressed = true;
-      QTest::mouseClick(control<QPushButton>(dialog, "ctl2"), Qt::LeftButton);
+      QTest::mouseClick(control<QPushButton>(dialog, ctl::kCancel), Qt::LeftButton);
     });
     watcher.start(1);
     const QString log = h.start();
     watcher.stop();
     QVERIFY(pressed);
-    QCOMPARE(h.boxes.texts(), QStringList{"operation aborted"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("b.zms") + "\noperation aborted")});
     QVERIFY2(log.endsWith(q("file name: " + in.file("b.zms") + "\noperation aborted\n\n")),
              qPrintable(log));
     QVERIFY(!log.contains(q(in.file("c.zms"))));

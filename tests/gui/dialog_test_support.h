@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "gui/control_ids.h"
 #include "gui/dialogs/stream_dlg.h"
 #include "gui/message_box.h"
 
@@ -143,21 +144,21 @@ struct StreamTyping {
 };
 
 inline void fill_stream_dialog(QWidget* dialog, const StreamTyping& typing) {
-  type_into(control(dialog, "ctl1053"), typing.source);
-  choose_item(control<QComboBox>(dialog, "ctl1014"), typing.kind);
-  type_into(control(dialog, "ctl1015"), typing.number);
-  type_into(control(dialog, "ctl1059"), typing.max_packet);
-  type_into(control(dialog, "ctl1062"), typing.min_packet);
-  type_into(control(dialog, "ctl1064"), typing.rate);
+  type_into(control(dialog, ctl::kSourceFile), typing.source);
+  choose_item(control<QComboBox>(dialog, ctl::kStream), typing.kind);
+  type_into(control(dialog, ctl::kStreamNumber), typing.number);
+  type_into(control(dialog, ctl::kMaxPacketSize), typing.max_packet);
+  type_into(control(dialog, ctl::kMinPacketSize), typing.min_packet);
+  type_into(control(dialog, ctl::kRate), typing.rate);
 }
 
 // Add... on a Program Stream Setting dialog, then the Stream Setting dialog
 // filled and confirmed with OK.
 inline void add_stream(QWidget* dialog, const StreamTyping& typing) {
-  click(dialog, "ctl1050");
+  click(dialog, ctl::kAddStream);
   auto* stream = open_dialog<CStreamDlg>(dialog);
   QVERIFY(stream != nullptr);
   fill_stream_dialog(stream, typing);
-  click(stream, "ctl1");
+  click(stream, ctl::kOk);
   QVERIFY(!stream->isVisible());
 }

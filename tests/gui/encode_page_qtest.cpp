@@ -27,14 +27,14 @@ struct RawTyping {
 };
 
 void set_raw_format(QWidget* page, const RawTyping& typing, bool confirm) {
-  click(page, "ctl1026");
+  click(page, ctl::kRawSettings);
   auto* dialog = open_dialog<CRawPcmFormatDlg>(page);
   QVERIFY(dialog != nullptr);
   for (const QString& radio : typing.radios)
     click(dialog, radio.toLatin1().constData());
   if (!typing.rate.isEmpty())
-    type_into(control(dialog, "ctl1033"), typing.rate);
-  click(dialog, confirm ? "ctl1" : "ctl2");
+    type_into(control(dialog, ctl::kSampleRate), typing.rate);
+  click(dialog, confirm ? ctl::kOk : ctl::kCancel);
   QVERIFY(!dialog->isVisible());
 }
 
@@ -73,11 +73,11 @@ private slots:
         << "song.pcm" << 0 << false << QStringList() << QStringList{"-sr:44100"};
     QTest::newRow("raw big-endian unsigned 16000 Hz, PCM")
         << "plain_16k_stereo_u16be.raw"
-        << "u16be.raw" << 3 << false << QStringList{"ctl1032", "ctl1037", "16000"}
+        << "u16be.raw" << 3 << false << QStringList{ctl::kBigEndian, ctl::kUnsigned, "16000"}
         << QStringList{"-be", "-us", "-sr:16000"};
     QTest::newRow("raw 8-bit mono signed 16000 Hz, ADPCM")
         << "plain_16k_stereo_s8.raw"
-        << "s8.raw" << 3 << true << QStringList{"ctl1027", "ctl1029", "16000"}
+        << "s8.raw" << 3 << true << QStringList{ctl::k8Bit, ctl::kMono, "16000"}
         << QStringList{"-a", "-8", "-mn", "-sr:16000"};
   }
   void encodesAsKelmux() {
@@ -96,9 +96,9 @@ private slots:
     PageHarness<CEncodePage> h;
     QVERIFY(h.drop({input}));
     h.set_output(out.path(), false);
-    choose_item(control<QComboBox>(h.page(), "ctl1002"), file_type);
+    choose_item(control<QComboBox>(h.page(), ctl::kFileType), file_type);
     if (adpcm)
-      click_check_box(control<QCheckBox>(h.page(), "ctl1035"));
+      click_check_box(control<QCheckBox>(h.page(), ctl::kAdpcm));
     if (!raw.isEmpty())
       set_raw_format(h.page(), {raw.mid(0, raw.size() - 1), raw.last()}, true);
     const QString log = h.start();
@@ -122,14 +122,15 @@ private slots:
     ScratchDir reference;
     fs::copy_file(media("plain_16k_stereo_s16le.raw"), in.file("a.raw"));
     PageHarness<CEncodePage> h;
-    auto* type = control<QComboBox>(h.page(), "ctl1002");
+    auto* type = control<QComboBox>(h.page(), ctl::kFileType);
     QCOMPARE(type->count(), 4);
     QCOMPARE(type->itemText(3), QString("4:Raw File"));
     for (int index : {0, 1, 2, 3, 0, 3}) {
       choose_item(type, index);
-      QCOMPARE(control(h.page(), "ctl1026")->isEnabled(), index == 3);
+      // "1:Auto" reads other extensions as raw, with these settings.
+      QCOMPARE(control(h.page(), ctl::kRawSettings)->isEnabled(), index == 0 || index == 3);
     }
-    set_raw_format(h.page(), {{"ctl1027", "ctl1029"}, "8000"}, false);
+    set_raw_format(h.page(), {{ctl::k8Bit, ctl::kMono}, "8000"}, false);
     QVERIFY(h.drop({in.file("a.raw")}));
     h.set_output(out.path(), false);
     h.start();
@@ -148,7 +149,9 @@ private slots:
     QVERIFY(h.drop({in.file("a.wav")}));
     h.set_output(out.path(), true);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"not a seekable file (a pipe or FIFO)"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + out.file("a.ads") +
+                           "\noperation failed\nnot a seekable file (a pipe or FIFO)")});
     QVERIFY2(log.endsWith(q("processing 16 bit PCM...\nfile name: " + out.file("a.ads") +
                             "\noperation failed\nnot a seekable file (a pipe or FIFO)\n\n")),
              qPrintable(log));
@@ -166,8 +169,8 @@ private slots:
     QVERIFY(h.drop({in.file(name)}));
     h.set_output(folder, false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid parameter"});
     const std::string line = ("file name: " + folder + "/" + std::string(200, 'n')).substr(0, 255);
+    QCOMPARE(h.boxes.texts(), QStringList{q(line + "\ninvalid parameter")});
     QVERIFY2(log.endsWith(q(line + "\ninvalid parameter\n\n")), qPrintable(log.right(300)));
   }
 };

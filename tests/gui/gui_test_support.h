@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "gui/app_settings.h"
+#include "gui/control_ids.h"
 #include "gui/message_box.h"
 
 // The "Init" group of kelmuxw's store.

@@ -32,16 +32,16 @@ QString kelmux_report(const std::vector<std::string>& args) {
 }
 
 QString report_of(CInfoPage* page) {
-  return control<QPlainTextEdit>(page, "ctl1004")->toPlainText();
+  return control<QPlainTextEdit>(page, ctl::kReport)->toPlainText();
 }
 
 QLabel* picture_of(CInfoPage* page) { return control<QLabel>(page, "duvPicture"); }
 
 // Types the path, chooses the type and presses Show.
 void show(CInfoPage* page, const std::string& path, int type = 0) {
-  type_into(control(page, "ctl1000"), q(path));
-  choose_item(control<QComboBox>(page, "ctl1002"), type);
-  click(page, "ctl1003");
+  type_into(control(page, ctl::kFile), q(path));
+  choose_item(control<QComboBox>(page, ctl::kFileType), type);
+  click(page, ctl::kShow);
 }
 
 } // namespace
@@ -67,13 +67,13 @@ private slots:
 
   void theControls() {
     PageHarness<CInfoPage> h;
-    auto* type = control<QComboBox>(h.page(), "ctl1002");
+    auto* type = control<QComboBox>(h.page(), ctl::kFileType);
     QStringList items;
     for (int i = 0; i < type->count(); ++i)
       items << type->itemText(i);
     QCOMPARE(items, QStringList({"1:Auto Detect", "2:HEK", "3:Wave", "4:AIFF", "5:DUV",
                                  "6:MPEG2 Video", "7:ZMS"}));
-    auto* report = control<QPlainTextEdit>(h.page(), "ctl1004");
+    auto* report = control<QPlainTextEdit>(h.page(), ctl::kReport);
     QVERIFY(report->isReadOnly());
     QVERIFY(QFontInfo(report->font()).fixedPitch());
     QVERIFY(!picture_of(h.page())->isVisible());
@@ -131,11 +131,13 @@ private slots:
     show(h.page(), dir.file("x.wav"));
     COMPARE_TEXT(report_of(h.page()), kelmux_report({dir.file("x.wav")}));
     show(h.page(), dir.file("gop.M2V"));
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid video stream"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + dir.file("gop.M2V") + "\ninvalid video stream")});
     QCOMPARE(report_of(h.page()), QString());
     h.boxes.calls.clear();
     show(h.page(), files_.at("WAV"), 1);
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid HEK streaming file"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + files_.at("WAV") + "\ninvalid HEK streaming file")});
     QVERIFY(
         q(result_log().text())
             .endsWith(q("file name: " + files_.at("WAV") + "\ninvalid HEK streaming file\n\n")));
@@ -162,13 +164,9 @@ private slots:
     show(h.page(), files_.at("DUV"));
     QVERIFY(!report_of(h.page()).isEmpty());
     QVERIFY(picture_of(h.page())->isVisible());
-    if (file == "missing")
-      show(h.page(), dir.file("missing.duv"));
-    else if (file == "unknown")
-      show(h.page(), dir.file("notes.txt"));
-    else
-      show(h.page(), dir.file("notes.txt"), 4);
-    QCOMPARE(h.boxes.texts(), QStringList{message});
+    const std::string path = dir.file(file == "missing" ? "missing.duv" : "notes.txt");
+    show(h.page(), path, file == "not a DUV" ? 4 : 0);
+    QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + path + "\n") + message});
     QCOMPARE(report_of(h.page()), QString());
     QVERIFY(!picture_of(h.page())->isVisible());
   }
@@ -217,7 +215,7 @@ private slots:
       static_cast<QDialog*>(chooser)->accept();
     });
     act_when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-    click(h.page(), "ctl1005");
+    click(h.page(), ctl::kSave);
     QCOMPARE(q(read_text(dir.file("report.txt"))), kelmux_report({files_.at("ZMS")}));
   }
 
@@ -233,13 +231,13 @@ private slots:
       static_cast<QDialog*>(chooser)->accept();
     });
     act_when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-    click(h.page(), "ctl1005");
+    click(h.page(), ctl::kSave);
     QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + dir.file("full.txt") + "\ndisk full")});
   }
 
   void browseShowsTheChosenFile() {
     PageHarness<CInfoPage> h;
-    click(h.page(), "ctl1001");
+    click(h.page(), ctl::kBrowseFile);
     auto* chooser = open_dialog<QFileDialog>(h.page());
     QVERIFY(chooser != nullptr);
     QCOMPARE(chooser->nameFilters(),
@@ -248,7 +246,7 @@ private slots:
                           "All File (*)"}));
     chooser->selectFile(q(files_.at("AIFF")));
     static_cast<QDialog*>(chooser)->accept();
-    QCOMPARE(text_of(h.page(), "ctl1000"), q(files_.at("AIFF")));
+    QCOMPARE(text_of(h.page(), ctl::kFile), q(files_.at("AIFF")));
     COMPARE_TEXT(report_of(h.page()), kelmux_report({files_.at("AIFF")}));
   }
 
@@ -256,7 +254,7 @@ private slots:
   void dropShowsTheFirstFile() {
     PageHarness<CInfoPage> h;
     QVERIFY(h.drop({files_.at("WAV"), files_.at("ADS"), files_.at("DUV")}));
-    QCOMPARE(text_of(h.page(), "ctl1000"), q(files_.at("WAV")));
+    QCOMPARE(text_of(h.page(), ctl::kFile), q(files_.at("WAV")));
     COMPARE_TEXT(report_of(h.page()), kelmux_report({files_.at("WAV")}));
   }
 

@@ -39,13 +39,13 @@ bool enabled(QWidget* page, const char* name) { return control(page, name)->isEn
 // The enabled states of Delete, Clear and Start.
 QString button_states(QWidget* page) {
   QString states;
-  for (const char* name : {"ctl1021", "ctl1022", "ctl1003"})
+  for (const char* name : {ctl::kDelete, ctl::kClear, ctl::kStart})
     states += enabled(page, name) ? u'1' : u'0';
   return states;
 }
 
 void select_row(QWidget* page, int row) {
-  auto* list = control<QListWidget>(page, "ctl1012");
+  auto* list = control<QListWidget>(page, ctl::kFileList);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(row)).center());
 }
@@ -101,12 +101,12 @@ private slots:
     QCOMPARE(button_states(h.page()), QString("011"));
     select_row(h.page(), 1);
     QCOMPARE(button_states(h.page()), QString("111"));
-    click(h.page(), "ctl1021");
+    click(h.page(), ctl::kDelete);
     QCOMPARE(list_entries(h.page()), QStringList{q(in.file("a.m2v"))});
     QCOMPARE(button_states(h.page()), QString("011"));
     select_row(h.page(), 0);
     QCOMPARE(button_states(h.page()), QString("111"));
-    click(h.page(), "ctl1022");
+    click(h.page(), ctl::kClear);
     QCOMPARE(list_entries(h.page()), QStringList());
     QCOMPARE(button_states(h.page()), QString("000"));
   }
@@ -141,7 +141,7 @@ private slots:
     for (const char* name : {"b.aiff", "a.wav", "c.raw"})
       write_text(scratch.file(name), "x");
     PageHarness<CEncodePage> h;
-    click(h.page(), "ctl1013");
+    click(h.page(), ctl::kAdd);
     auto* chooser = open_dialog<QFileDialog>(h.page());
     QVERIFY(chooser != nullptr);
     QCOMPARE(chooser->fileMode(), QFileDialog::ExistingFiles);
@@ -163,14 +163,14 @@ private slots:
     fs::create_directory(scratch.file("out"));
     PageHarness<CMuxPage> h;
     h.set_output(scratch.path(), false);
-    click(h.page(), "ctl1018");
+    click(h.page(), ctl::kBrowseFolder);
     auto* chooser = open_dialog<QFileDialog>(h.page());
     QVERIFY(chooser != nullptr);
     QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
     QCOMPARE(chooser->directory().absolutePath(), q(scratch.path()));
     chooser->selectFile(q(scratch.file("out")));
     static_cast<QDialog*>(chooser)->accept();
-    QCOMPARE(text_of(h.page(), "ctl1017"), q(scratch.file("out")));
+    QCOMPARE(text_of(h.page(), ctl::kOutputFolder), q(scratch.file("out")));
   }
 
   // A folder too long for a path is named and nothing runs; one that does
@@ -189,10 +189,10 @@ private slots:
 
     const std::string missing = scratch.file("missing");
     h.set_output(missing, false);
-    const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
-    QVERIFY2(log.endsWith(q("file name: " + missing + "/a.ads\nfile not exist\n\n")),
-             qPrintable(log));
+    // The folder is named before anything runs.
+    QVERIFY(h.start().isNull());
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("folder name: " + missing + "\nthe output folder does not exist")});
   }
 
   // Entries whose outputs clash are named before anything runs.
@@ -277,8 +277,8 @@ private slots:
     PageHarness<CDemuxPage> h;
     QVERIFY(h.drop({scratch.file("in/movie.zms"), scratch.file(listed.toStdString())}));
     h.set_output(scratch.path(), true);
-    choose_item(control<QComboBox>(h.page(), "ctl1014"), choice);
-    type_into(control(h.page(), "ctl1015"), "7");
+    choose_item(control<QComboBox>(h.page(), ctl::kStream), choice);
+    type_into(control(h.page(), ctl::kStreamNumber), "7");
     const QString log = h.start();
     QCOMPARE(log.isNull(), refused);
     QCOMPARE(h.boxes.calls.size(), std::size_t{1});
@@ -287,7 +287,8 @@ private slots:
                                               "second"),
                qPrintable(h.boxes.calls[0].text));
     else
-      QCOMPARE(h.boxes.calls[0].text, QString("invalid program stream file"));
+      QCOMPARE(h.boxes.calls[0].text,
+               q("file name: " + scratch.file("in/movie.zms") + "\ninvalid program stream file"));
   }
 
   // Processing follows the list's order; the first failure ends the batch
@@ -302,7 +303,8 @@ private slots:
     fs::remove(in.file("b.wav"));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("b.wav") + "\nfile not exist")});
     COMPARE_TEXT(log, q(in.file("a.wav") + "\nencode HEK streaming (ads) file\n" +
                         "processing 16 bit PCM...\n" + in.file("b.wav") +
                         "\nencode HEK streaming (ads) file\nfile name: " + in.file("b.wav") +
@@ -324,7 +326,8 @@ private slots:
     QVERIFY(h.drop({in.file("a.wav")}));
     h.set_output(out.path(), false);
     QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file already exist"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + out.file("a.ads") + "\nfile already exist")});
     QVERIFY(log.endsWith(q("file name: " + out.file("a.ads") + "\nfile already exist\n\n")));
     QCOMPARE(read_text(out.file("a.ads")), std::string("an earlier output"));
 
@@ -332,7 +335,8 @@ private slots:
     fs::remove(in.file("a.wav"));
     h.set_output(out.path(), true);
     log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + in.file("a.wav") + "\nfile not exist")});
     QVERIFY(log.endsWith(q("file name: " + in.file("a.wav") + "\nfile not exist\n\n")));
     QCOMPARE(read_text(out.file("a.ads")), std::string("an earlier output"));
   }

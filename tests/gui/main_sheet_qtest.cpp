@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
@@ -84,7 +86,8 @@ private slots:
     const Qt::WindowFlags flags = sheet->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+    // It may be made larger; its smallest size is the one it opens at.
+    QCOMPARE(sheet->minimumSize(), sheet->size());
 
     const QStringList titles{"DUV Convert", "HEK Encode", "Mux", "Demux", "Info"};
     QCOMPARE(sheet->page_count(), titles.size());
@@ -96,8 +99,8 @@ private slots:
     QVERIFY(qobject_cast<CDemuxPage*>(sheet->page(3)));
     QVERIFY(qobject_cast<CInfoPage*>(sheet->page(4)));
     QCOMPARE(sheet->active_index(), 0);
-    QCOMPARE(control<QLineEdit>(sheet->page(0), "ctl1017")->text(), QDir::currentPath());
-    QVERIFY(!control<QCheckBox>(sheet->page(0), "ctl1019")->isChecked());
+    QCOMPARE(control<QLineEdit>(sheet->page(0), ctl::kOutputFolder)->text(), QDir::currentPath());
+    QVERIFY(!control<QCheckBox>(sheet->page(0), ctl::kOverwrite)->isChecked());
 
     QVERIFY(sheet->close());
     app.finish();
@@ -133,7 +136,12 @@ private slots:
     CMainApp app;
     app.start({});
     QVERIFY(QTest::qWaitForWindowExposed(app.sheet()));
-    QCOMPARE(app.sheet()->pos(), expected);
+    // A platform with a frame keeps it on the screen: a corner at 0 comes
+    // below and right of the frame's edge.
+    const QRect inner = app.sheet()->geometry();
+    const QRect outer = app.sheet()->frameGeometry();
+    QCOMPARE(inner.topLeft(), QPoint(std::max(expected.x(), inner.left() - outer.left()),
+                                     std::max(expected.y(), inner.top() - outer.top())));
   }
 
   // Two screens side by side, the right one taller: a position counts as off
@@ -162,7 +170,7 @@ private slots:
     {
       CMainApp app;
       app.start({});
-      app.sheet()->move(150, 70);
+      app.sheet()->setGeometry(QRect(QPoint(150, 70), app.sheet()->size()));
       QVERIFY(QTest::qWaitForWindowExposed(app.sheet()));
       QVERIFY(app.sheet()->close());
     }
@@ -172,8 +180,9 @@ private slots:
     {
       CMainApp app;
       app.start({});
-      QCOMPARE(app.sheet()->pos(), QPoint(150, 70));
-      app.sheet()->move(300, 200);
+      // The corner stored is the one restored: the window's own area.
+      QCOMPARE(app.sheet()->geometry().topLeft(), QPoint(150, 70));
+      app.sheet()->setGeometry(QRect(QPoint(300, 200), app.sheet()->size()));
       app.sheet()->showMinimized();
       QVERIFY(app.sheet()->isMinimized());
       QVERIFY(app.sheet()->close());
@@ -193,7 +202,7 @@ private slots:
     app.start({});
     QCOMPARE(app.settings().output_folder, QDir::currentPath());
     QCOMPARE(app.settings().overwrite, 1);
-    QVERIFY(control<QCheckBox>(app.sheet()->page(0), "ctl1019")->isChecked());
+    QVERIFY(control<QCheckBox>(app.sheet()->page(0), ctl::kOverwrite)->isChecked());
     app.finish();
     InitGroup store;
     QCOMPARE(store->value("OutputFolder").toString(), QDir::currentPath());
@@ -220,8 +229,8 @@ private slots:
     app.start({});
     CMainSheet* sheet = app.sheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    type_into(control<QLineEdit>(sheet->page(0), "ctl1017"), "/tmp/typed folder");
-    click_check_box(control<QCheckBox>(sheet->page(0), "ctl1019"));
+    type_into(control<QLineEdit>(sheet->page(0), ctl::kOutputFolder), "/tmp/typed folder");
+    click_check_box(control<QCheckBox>(sheet->page(0), ctl::kOverwrite));
     QVERIFY(sheet->close());
     app.finish();
     InitGroup store;
@@ -244,9 +253,9 @@ private slots:
     for (int page = 0; page < 4; ++page) {
       click_tab(sheet, page);
       QCOMPARE(sheet->active_index(), page);
-      QCOMPARE(control<QLineEdit>(sheet->page(page), "ctl1017")->text(),
+      QCOMPARE(control<QLineEdit>(sheet->page(page), ctl::kOutputFolder)->text(),
                QString("/home/user/Videos"));
-      QVERIFY(control<QCheckBox>(sheet->page(page), "ctl1019")->isChecked());
+      QVERIFY(control<QCheckBox>(sheet->page(page), ctl::kOverwrite)->isChecked());
     }
   }
 
@@ -255,12 +264,12 @@ private slots:
     app.start({});
     CMainSheet* sheet = app.sheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    type_into(control<QLineEdit>(sheet->page(0), "ctl1017"), "/data/out");
-    click_check_box(control<QCheckBox>(sheet->page(0), "ctl1019"));
+    type_into(control<QLineEdit>(sheet->page(0), ctl::kOutputFolder), "/data/out");
+    click_check_box(control<QCheckBox>(sheet->page(0), ctl::kOverwrite));
     click_tab(sheet, 3);
     QCOMPARE(sheet->active_index(), 3);
-    QCOMPARE(control<QLineEdit>(sheet->page(3), "ctl1017")->text(), QString("/data/out"));
-    QVERIFY(control<QCheckBox>(sheet->page(3), "ctl1019")->isChecked());
+    QCOMPARE(control<QLineEdit>(sheet->page(3), ctl::kOutputFolder)->text(), QString("/data/out"));
+    QVERIFY(control<QCheckBox>(sheet->page(3), ctl::kOverwrite)->isChecked());
     QCOMPARE(app.settings().output_folder, QString("/data/out"));
   }
 
@@ -277,7 +286,7 @@ private slots:
     QVERIFY(info != nullptr);
     QCOMPARE(tabs(sheet)->currentWidget(), info);
     QCOMPARE(info->file_path(), QString::fromStdString(path));
-    QLineEdit* file = control<QLineEdit>(info, "ctl1000");
+    QLineEdit* file = control<QLineEdit>(info, ctl::kFile);
     file->setText("something else");
     QVERIFY(info->report_text().isEmpty());
     QCoreApplication::processEvents();
@@ -310,6 +319,40 @@ private slots:
     QVERIFY(sheet.close());
     QCOMPARE(other->commits, 1);
     QCOMPARE(refusing->commits, 2);
+  }
+
+  // The sheet fits a small screen (1024 x 600 less a title bar and a panel)
+  // and, made larger, gives the room to the file lists and the report.
+  void sheetFitsASmallScreenAndGrows() {
+    CMainApp app;
+    app.start({});
+    CMainSheet* sheet = app.sheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    const QSize smallest = sheet->minimumSize();
+    QVERIFY2(smallest.width() <= 1024 && smallest.height() <= 600 - 60,
+             qPrintable(QString("%1x%2").arg(smallest.width()).arg(smallest.height())));
+    QWidget* list = control<QWidget>(sheet->page(0), ctl::kFileList);
+    QWidget* report = control<QWidget>(sheet->page(4), ctl::kReport);
+    const int list_height = list->height();
+    sheet->resize(sheet->size() + QSize(200, 150));
+    QTRY_COMPARE(list->height(), list_height + 150);
+    click_tab(sheet, 4);
+    const QSize report_size = report->size();
+    sheet->resize(sheet->size() + QSize(100, 100));
+    QTRY_COMPARE(report->size(), report_size + QSize(100, 100));
+  }
+
+  // The icon is built in: drawn from the project's picture, on every window.
+  void windowsCarryTheProgramIcon() {
+    CMainApp app;
+    app.start({});
+    const QIcon icon = app.sheet()->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QImage drawn = icon.pixmap(48, 48).toImage();
+    QCOMPARE(drawn.size(), QSize(48, 48));
+    // The picture's background colour, not an empty square.
+    QCOMPARE(drawn.pixelColor(40, 42).name(), QString("#25507a"));
+    QCOMPARE(drawn.pixelColor(40, 8).name(), QString("#2f6496"));
   }
 
   void closeDuringABatchCancelsItAndClosesAfterwards() {

@@ -79,13 +79,13 @@ private slots:
     MessageRecorder boxes;
     CProgramStreamDlg dialog(MuxScript{}, CProgramStreamDlg::Mode::new_file);
     QVERIFY(show_active(&dialog));
-    type_into(control(&dialog, "ctl1043"), "8192");
-    type_into(control(&dialog, "ctl1045"), "8192");
+    type_into(control(&dialog, ctl::kMaxPackSize), "8192");
+    type_into(control(&dialog, ctl::kMinPackSize), "8192");
     add_stream(&dialog, {q(video), 0, "0"});
     add_stream(&dialog, {q(adpcm), 2, "1"});
     add_stream(&dialog, {q(pcm), 3, "0", "2048", "1024"});
     add_stream(&dialog, {q(data), 4, "2", "", "", "100000"});
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     QFileDialog* save = open_dialog<QFileDialog>(&dialog);
     QVERIFY(save != nullptr);
     save->setDirectory(q(dir_->path()));
@@ -183,14 +183,14 @@ private slots:
     CStreamDlg dialog(MuxScriptStream{});
     QVERIFY(show_active(&dialog));
     QGuiApplication::clipboard()->setText(path);
-    QTest::keyClick(control(&dialog, "ctl1053"), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(text_of(&dialog, "ctl1053"), path);
-    click(&dialog, "ctl1");
+    QTest::keyClick(control(&dialog, ctl::kSourceFile), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text_of(&dialog, ctl::kSourceFile), path);
+    click(&dialog, ctl::kOk);
     if (taken) {
       QCOMPARE(boxes.texts(), QStringList());
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
     } else {
-      expect_refusal(&dialog, boxes, "Invalid Source File", "ctl1053");
+      expect_refusal(&dialog, boxes, "Invalid Source File", ctl::kSourceFile);
     }
 
     const std::optional<std::string> back = through_mux_file(dir_->path(), path.toStdString());

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void select_entry(CMuxPage* page, int row) {
-  auto* list = control<QListWidget>(page, "ctl1012");
+  auto* list = control<QListWidget>(page, ctl::kFileList);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(row)).center());
 }
@@ -35,7 +35,7 @@ CProgramStreamDlg* script_dialog(CMuxPage* page) { return open_dialog<CProgramSt
 
 // Edit on the selected entry; the dialog it opens.
 CProgramStreamDlg* edit(CMuxPage* page) {
-  click(page, "ctl1042");
+  click(page, ctl::kEdit);
   return script_dialog(page);
 }
 
@@ -92,13 +92,13 @@ private slots:
     const std::string video = media("intra_176x144.m2v");
     const std::string data = media("mux_data.bin");
     PageHarness<CMuxPage> h;
-    QVERIFY(!control(h.page(), "ctl1042")->isEnabled());
-    click(h.page(), "ctl1041");
+    QVERIFY(!control(h.page(), ctl::kEdit)->isEnabled());
+    click(h.page(), ctl::kAddNew);
     CProgramStreamDlg* dialog = script_dialog(h.page());
     QVERIFY(dialog != nullptr);
     add_stream(dialog, {q(video), 0, "0"});
     add_stream(dialog, {q(data), 4, "5", "", "", "100000"});
-    click(dialog, "ctl1");
+    click(dialog, ctl::kOk);
     auto* save = open_dialog<QFileDialog>(dialog);
     QVERIFY(save != nullptr);
     save->setDirectory(q(dir.path()));
@@ -127,20 +127,20 @@ private slots:
                "# made by hand\nzms\nstream data:0\n input \"a.bin\"\n rate 9\nend\nend\n");
     PageHarness<CMuxPage> h;
     QVERIFY(h.drop({mux_file}));
-    QVERIFY(!control(h.page(), "ctl1042")->isEnabled());
+    QVERIFY(!control(h.page(), ctl::kEdit)->isEnabled());
     select_entry(h.page(), 0);
-    QVERIFY(control(h.page(), "ctl1042")->isEnabled());
+    QVERIFY(control(h.page(), ctl::kEdit)->isEnabled());
 
     CProgramStreamDlg* dialog = edit(h.page());
     QVERIFY(dialog != nullptr);
     const Bytes before = read_bytes(mux_file);
-    click(dialog, "ctl2");
+    click(dialog, ctl::kCancel);
     QVERIFY(read_bytes(mux_file) == before);
 
     dialog = edit(h.page());
     QVERIFY(dialog != nullptr);
-    type_into(control(dialog, "ctl1064"), "250000");
-    click(dialog, "ctl1");
+    type_into(control(dialog, ctl::kRate), "250000");
+    click(dialog, ctl::kOk);
     QCOMPARE(h.boxes.texts(), QStringList());
     QCOMPARE(
         read_text(mux_file),
@@ -197,7 +197,8 @@ private slots:
     QVERIFY(h.drop({dir.file("loop.mux")}));
     h.set_output(dir.path(), true);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"invalid parameter"});
+    QCOMPARE(h.boxes.texts(),
+             QStringList{q("file name: " + dir.file("loop.zms") + "\ninvalid parameter")});
     QVERIFY(log.endsWith(q("file name: " + dir.file("loop.zms") + "\ninvalid parameter\n\n")));
     QCOMPARE(read_text(dir.file("loop.zms")), std::string("an earlier program stream"));
   }
@@ -210,7 +211,8 @@ private slots:
     QVERIFY(h.drop({dir.file("gone.mux")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"file not exist"});
+    QCOMPARE(h.boxes.texts(), QStringList{q("invalid stream input file\nfile name: " +
+                                            dir.file("gone.bin") + "\nfile not exist")});
     QVERIFY(log.endsWith(q("invalid stream input file\nfile name: " + dir.file("gone.bin") +
                            "\nfile not exist\n\n")));
     QCOMPARE(out.list(), std::vector<std::string>());
@@ -250,8 +252,8 @@ private slots:
     select_entry(h.page(), 0);
     CProgramStreamDlg* dialog = edit(h.page());
     QVERIFY(dialog != nullptr);
-    type_into(control(dialog, "ctl1064"), "250000");
-    auto press_ok = [&] { click(dialog, "ctl1"); };
+    type_into(control(dialog, ctl::kRate), "250000");
+    auto press_ok = [&] { click(dialog, ctl::kOk); };
     if (full_disk)
       with_file_size_limit(64, press_ok);
     else
@@ -263,11 +265,11 @@ private slots:
     QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     CProgramStreamDlg* again = script_dialog(h.page());
     QVERIFY(again != nullptr && again != dialog);
-    QCOMPARE(text_of(again, "ctl1064"), QString("250000"));
-    QCOMPARE(again->findChild<QTreeWidget*>("ctl1049")->topLevelItemCount(), 1);
+    QCOMPARE(text_of(again, ctl::kRate), QString("250000"));
+    QCOMPARE(again->findChild<QTreeWidget*>(ctl::kStreamList)->topLevelItemCount(), 1);
 
     // Once the disk has room, OK writes it.
-    click(again, "ctl1");
+    click(again, ctl::kOk);
     QCOMPARE(h.boxes.calls.size(), std::size_t{1});
     QVERIFY(read_text(mux_file).starts_with("zms\n\trate 250000\n"));
   }

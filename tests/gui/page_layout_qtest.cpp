@@ -75,54 +75,42 @@ private slots:
     QTest::addColumn<QStringList>("tab_order");
     QTest::addColumn<QString>("screenshot");
     const QString home = "/home/user/";
-    QTest::newRow("DUV Convert")
-        << 0
-        << QStringList{home + "Videos/intro.m2v", home + "Videos/credits.m2v",
-                       home + "Videos/scene 12.m2v"}
-        << QStringList{"ctl1012", "ctl1013", "ctl1021", "ctl1022", "ctl1023",
-                       "ctl1017", "ctl1018", "ctl1019", "ctl1003", "qt_tabwidget_tabbar"}
-        << "kelmuxw_convert";
+    QTest::newRow("DUV Convert") << 0
+                                 << QStringList{home + "Videos/intro.m2v",
+                                                home + "Videos/credits.m2v",
+                                                home + "Videos/scene 12.m2v"}
+                                 << QStringList{ctl::kFileList,     ctl::kAdd,
+                                                ctl::kDelete,       ctl::kClear,
+                                                ctl::kMpegVideo,    ctl::kOutputFolder,
+                                                ctl::kBrowseFolder, ctl::kOverwrite,
+                                                ctl::kStart,        "qt_tabwidget_tabbar"}
+                                 << "kelmuxw_convert";
     QTest::newRow("HEK Encode") << 1
                                 << QStringList{home + "Music/theme.wav", home + "Music/battle.aiff",
                                                home + "Music/village.wav", home + "Music/voice.raw"}
-                                << QStringList{"ctl1012",
-                                               "ctl1013",
-                                               "ctl1021",
-                                               "ctl1022",
-                                               "ctl1002",
-                                               "ctl1035",
-                                               "ctl1017",
-                                               "ctl1018",
-                                               "ctl1019",
-                                               "ctl1003",
-                                               "qt_tabwidget_tabbar"}
+                                << QStringList{ctl::kFileList,     ctl::kAdd,
+                                               ctl::kDelete,       ctl::kClear,
+                                               ctl::kFileType,     ctl::kRawSettings,
+                                               ctl::kAdpcm,        ctl::kOutputFolder,
+                                               ctl::kBrowseFolder, ctl::kOverwrite,
+                                               ctl::kStart,        "qt_tabwidget_tabbar"}
                                 << "kelmuxw_encode";
     QTest::newRow("Mux") << 2 << QStringList{home + "Videos/intro.mux", home + "Videos/ending.mux"}
-                         << QStringList{"ctl1012",
-                                        "ctl1013",
-                                        "ctl1041",
-                                        "ctl1042",
-                                        "ctl1021",
-                                        "ctl1022",
-                                        "ctl1017",
-                                        "ctl1018",
-                                        "ctl1019",
-                                        "ctl1003",
+                         << QStringList{ctl::kFileList,       ctl::kAdd,
+                                        ctl::kAddNew,         ctl::kEdit,
+                                        ctl::kDelete,         ctl::kClear,
+                                        ctl::kOutputFolder,   ctl::kBrowseFolder,
+                                        ctl::kOverwrite,      ctl::kStart,
                                         "qt_tabwidget_tabbar"}
                          << "kelmuxw_mux";
     QTest::newRow("Demux") << 3
                            << QStringList{home + "Videos/intro.zms", home + "Videos/ending.zms",
                                           home + "Videos/trailer.zms"}
-                           << QStringList{"ctl1012",
-                                          "ctl1013",
-                                          "ctl1021",
-                                          "ctl1022",
-                                          "ctl1014",
-                                          "ctl1015",
-                                          "ctl1017",
-                                          "ctl1018",
-                                          "ctl1019",
-                                          "ctl1003",
+                           << QStringList{ctl::kFileList,       ctl::kAdd,
+                                          ctl::kDelete,         ctl::kClear,
+                                          ctl::kStream,         ctl::kStreamNumber,
+                                          ctl::kOutputFolder,   ctl::kBrowseFolder,
+                                          ctl::kOverwrite,      ctl::kStart,
                                           "qt_tabwidget_tabbar"}
                            << "kelmuxw_demux";
   }
@@ -134,18 +122,18 @@ private slots:
     click_tab(sheet(), index);
     auto* page = static_cast<CListPage*>(sheet()->page(index));
     page->add_files(files);
-    auto* list = control<QListWidget>(page, "ctl1012");
+    auto* list = control<QListWidget>(page, ctl::kFileList);
     list->setCurrentRow(1);
     if (index == 1)
-      click_check_box(control<QCheckBox>(page, "ctl1035"));
+      click_check_box(control<QCheckBox>(page, ctl::kAdpcm));
     if (index == 3) {
-      choose_item(control<QComboBox>(page, "ctl1014"), 5);
-      type_into(control(page, "ctl1015"), "1");
+      choose_item(control<QComboBox>(page, ctl::kStream), 5);
+      type_into(control(page, ctl::kStreamNumber), "1");
     }
     // Whether the unchecked radio button of a pair is a stop of its own is
     // the platform's choice.
     QStringList order = ::tab_order(sheet(), list);
-    order.removeAll("ctl1024");
+    order.removeAll(ctl::kZms);
     QCOMPARE(order, tab_order);
     QCOMPARE(first_clipped(page), QString());
     save_screenshot(sheet(), screenshot.toLatin1().constData());
@@ -166,12 +154,12 @@ private slots:
 
     click_tab(sheet(), 4);
     auto* page = static_cast<CInfoPage*>(sheet()->page(4));
-    auto* report = control<QPlainTextEdit>(page, "ctl1004");
+    auto* report = control<QPlainTextEdit>(page, ctl::kReport);
     QLabel* picture = control<QLabel>(page, "duvPicture");
     const QSize page_size = page->size();
     for (const char* file : {"Videos/movie.zms", "Videos/opening.duv"}) {
-      type_into(control(page, "ctl1000"), file);
-      click(page, "ctl1003");
+      type_into(control(page, ctl::kFile), file);
+      click(page, ctl::kShow);
       QVERIFY(!report->toPlainText().isEmpty());
       QCOMPARE(report->horizontalScrollBar()->maximum(), 0);
       QCOMPARE(first_clipped(page), QString());

@@ -62,7 +62,7 @@ inline bool drop_files(QWidget* target, const QStringList& paths) {
 
 // Every entry of the page's file list from the top.
 inline QStringList list_entries(QWidget* page) {
-  auto* list = control<QListWidget>(page, "ctl1012");
+  auto* list = control<QListWidget>(page, ctl::kFileList);
   QStringList entries;
   for (int i = 0; i < list->count(); ++i)
     entries << list->item(i)->text();
@@ -84,8 +84,8 @@ public:
 
   // Types the output folder and sets Overwrite as a user does.
   void set_output(const std::string& folder, bool overwrite) {
-    type_into(control(page_, "ctl1017"), q(folder));
-    auto* box = control<QCheckBox>(page_, "ctl1019");
+    type_into(control(page_, ctl::kOutputFolder), q(folder));
+    auto* box = control<QCheckBox>(page_, ctl::kOverwrite);
     if (box->isChecked() != overwrite)
       click_check_box(box);
   }
@@ -100,14 +100,14 @@ public:
     watcher.setInterval(5);
     QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
       if (CResultDlg* dialog = shown_window<CResultDlg>()) {
-        log = control<QPlainTextEdit>(dialog, "ctl1038")->toPlainText();
+        log = control<QPlainTextEdit>(dialog, ctl::kResultLog)->toPlainText();
         if (log.isNull())
           log = QStringLiteral("");
         dialog->reject();
       }
     });
     watcher.start();
-    QTest::mouseClick(control<QPushButton>(page_, "ctl1003"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(page_, ctl::kStart), Qt::LeftButton);
     return log;
   }
 

@@ -20,7 +20,9 @@ MuxScript one_video_script() {
   return script;
 }
 
-QTreeWidget* stream_list(const QWidget* dialog) { return control<QTreeWidget>(dialog, "ctl1049"); }
+QTreeWidget* stream_list(const QWidget* dialog) {
+  return control<QTreeWidget>(dialog, ctl::kStreamList);
+}
 
 QList<QStringList> rows(const QWidget* dialog) {
   QList<QStringList> list;
@@ -74,7 +76,7 @@ private slots:
     CProgramStreamDlg dialog(MuxScript{}, Mode::new_file);
     QVERIFY(show_active(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Program Stream Setting"));
-    for (const char* field : {"ctl1043", "ctl1045", "ctl1064"})
+    for (const char* field : {ctl::kMaxPackSize, ctl::kMinPackSize, ctl::kRate})
       QCOMPARE(text_of(&dialog, field), QStringLiteral("Auto"));
     QTreeWidget* list = stream_list(&dialog);
     QCOMPARE(list->topLevelItemCount(), 0);
@@ -82,10 +84,11 @@ private slots:
     for (int i = 0; i < list->columnCount(); ++i)
       titles << list->headerItem()->text(i);
     QCOMPARE(titles, QStringList({"Stream", "ID", "File", "Bit Rate"}));
-    QVERIFY(!enabled(&dialog, "ctl1042"));
-    QVERIFY(!enabled(&dialog, "ctl1052"));
-    QCOMPARE(tab_order(&dialog, control(&dialog, "ctl1043")),
-             QStringList({"ctl1043", "ctl1045", "ctl1064", "ctl1049", "ctl1050", "ctl1", "ctl2"}));
+    QVERIFY(!enabled(&dialog, ctl::kEdit));
+    QVERIFY(!enabled(&dialog, ctl::kDeleteStream));
+    QCOMPARE(tab_order(&dialog, control(&dialog, ctl::kMaxPackSize)),
+             QStringList({ctl::kMaxPackSize, ctl::kMinPackSize, ctl::kRate, ctl::kStreamList,
+                          ctl::kAddStream, ctl::kOk, ctl::kCancel}));
   }
 
   void opensWithTheScript() {
@@ -98,20 +101,20 @@ private slots:
         MuxScriptStream{MuxStreamKind::data, 7, "/media/subtitles.dat", 0, 0, 9000});
     CProgramStreamDlg dialog(script, Mode::edit);
     QVERIFY(show_active(&dialog));
-    QCOMPARE(text_of(&dialog, "ctl1043"), QStringLiteral("8192"));
-    QCOMPARE(text_of(&dialog, "ctl1045"), QStringLiteral("2048"));
-    QCOMPARE(text_of(&dialog, "ctl1064"), QStringLiteral("250000"));
+    QCOMPARE(text_of(&dialog, ctl::kMaxPackSize), QStringLiteral("8192"));
+    QCOMPARE(text_of(&dialog, ctl::kMinPackSize), QStringLiteral("2048"));
+    QCOMPARE(text_of(&dialog, ctl::kRate), QStringLiteral("250000"));
     QCOMPARE(rows(&dialog), (QList<QStringList>{{"Video", "0", "/media/movie.m2v", "Auto"},
                                                 {"ADPCM", "1", "/media/music.ads", "Auto"},
                                                 {"Data", "7", "/media/subtitles.dat", "9000"}}));
     QCOMPARE(selected_rows(&dialog), QList<int>());
-    QVERIFY(!enabled(&dialog, "ctl1042"));
+    QVERIFY(!enabled(&dialog, ctl::kEdit));
 
     // Choosing a row enables Edit and Delete.
     select_row(&dialog, 1);
     QCOMPARE(selected_rows(&dialog), QList<int>{1});
-    QVERIFY(enabled(&dialog, "ctl1042"));
-    QVERIFY(enabled(&dialog, "ctl1052"));
+    QVERIFY(enabled(&dialog, ctl::kEdit));
+    QVERIFY(enabled(&dialog, ctl::kDeleteStream));
     save_screenshot(&dialog, "kelmuxw_program_stream");
   }
 
@@ -138,21 +141,22 @@ private slots:
     row("65535 and 9999999") << QStringList{"65535", "65535", "9999999"} << ""
                              << "" << V{65535, 65535, 9999999}
                              << QStringList{"65535", "65535", "9999999"};
-    row("min 4096 max 2048") << QStringList{"2048", "4096", ""} << pack << "ctl1045" << V{}
+    row("min 4096 max 2048") << QStringList{"2048", "4096", ""} << pack << ctl::kMinPackSize << V{}
                              << QStringList{};
-    row("min Auto max 2048") << QStringList{"2048", "Auto", ""} << pack << "ctl1045" << V{}
+    row("min Auto max 2048") << QStringList{"2048", "Auto", ""} << pack << ctl::kMinPackSize << V{}
                              << QStringList{};
-    row("max Auto min 2048") << QStringList{"", "2048", ""} << pack << "ctl1045" << V{}
+    row("max Auto min 2048") << QStringList{"", "2048", ""} << pack << ctl::kMinPackSize << V{}
                              << QStringList{};
-    row("255 255") << QStringList{"255", "255", ""} << pack << "ctl1045" << V{} << QStringList{};
-    row("max 65536") << QStringList{"65536", "2048", ""} << bad_size << "ctl1043" << V{}
-                     << QStringList{};
-    row("min 12k") << QStringList{"2048", "12k", ""} << bad_size << "ctl1045" << V{}
+    row("255 255") << QStringList{"255", "255", ""} << pack << ctl::kMinPackSize << V{}
                    << QStringList{};
-    row("rate 10000000") << QStringList{"", "", "10000000"} << bad_rate << "ctl1064" << V{}
+    row("max 65536") << QStringList{"65536", "2048", ""} << bad_size << ctl::kMaxPackSize << V{}
+                     << QStringList{};
+    row("min 12k") << QStringList{"2048", "12k", ""} << bad_size << ctl::kMinPackSize << V{}
+                   << QStringList{};
+    row("rate 10000000") << QStringList{"", "", "10000000"} << bad_rate << ctl::kRate << V{}
                          << QStringList{};
     row("two bad fields, the first is named")
-        << QStringList{"x", "y", ""} << bad_size << "ctl1043" << V{} << QStringList{};
+        << QStringList{"x", "y", ""} << bad_size << ctl::kMaxPackSize << V{} << QStringList{};
   }
   void packFields() {
     QFETCH(QStringList, typed);
@@ -165,11 +169,11 @@ private slots:
     start.max_pack_size = start.min_pack_size = 4096;
     CProgramStreamDlg dialog(start, Mode::edit);
     QVERIFY(show_active(&dialog));
-    type_into(control(&dialog, "ctl1043"), typed[0]);
-    type_into(control(&dialog, "ctl1045"), typed[1]);
-    type_into(control(&dialog, "ctl1064"), typed[2]);
+    type_into(control(&dialog, ctl::kMaxPackSize), typed[0]);
+    type_into(control(&dialog, ctl::kMinPackSize), typed[1]);
+    type_into(control(&dialog, ctl::kRate), typed[2]);
     MessageRecorder boxes;
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     if (!message.isEmpty()) {
       expect_refusal(&dialog, boxes, message, focus);
       QCOMPARE(dialog.script().max_pack_size, 4096u);
@@ -182,8 +186,8 @@ private slots:
     QCOMPARE(script.streams.size(), std::size_t{1});
 
     CProgramStreamDlg again(script, Mode::edit);
-    QCOMPARE((QStringList{text_of(&again, "ctl1043"), text_of(&again, "ctl1045"),
-                          text_of(&again, "ctl1064")}),
+    QCOMPARE((QStringList{text_of(&again, ctl::kMaxPackSize), text_of(&again, ctl::kMinPackSize),
+                          text_of(&again, ctl::kRate)}),
              shown_again);
   }
 
@@ -199,14 +203,13 @@ private slots:
     const StreamTyping video0{"/media/movie.m2v", 0, "0"};
     const StreamTyping data0{"/media/d.dat", 4, "0", "", "", "1000"};
     using L = QList<StreamTyping>;
-    QTest::newRow("no stream") << L{} << "Add at least 1 stream"
-                               << "ctl1050";
+    QTest::newRow("no stream") << L{} << "Add at least 1 stream" << ctl::kAddStream;
     QTest::newRow("two ADPCM 0") << L{adpcm0, pcm0, adpcm0} << "Stream ID Duplex Error"
-                                 << "ctl1049";
+                                 << ctl::kStreamList;
     QTest::newRow("ADPCM 0 and PCM 0") << L{adpcm0, pcm0} << ""
                                        << "";
-    QTest::newRow("video 0 twice") << L{video0, data0, video0} << "Stream ID Duplex Error"
-                                   << "ctl1049";
+    QTest::newRow("video 0 twice")
+        << L{video0, data0, video0} << "Stream ID Duplex Error" << ctl::kStreamList;
     QTest::newRow("video 0, data 0") << L{video0, data0} << ""
                                      << "";
     QTest::newRow("video 1 and 2") << L{{"/m/a.m2v", 0, "1"}, {"/m/b.m2v", 0, "2"}} << ""
@@ -226,7 +229,7 @@ private slots:
     }
     QCOMPARE(rows(&dialog).size(), streams.size());
     MessageRecorder boxes;
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     if (!message.isEmpty()) {
       expect_refusal(&dialog, boxes, message, focus);
       return;
@@ -239,12 +242,12 @@ private slots:
   void packSizesAreCheckedBeforeTheList() {
     CProgramStreamDlg dialog(MuxScript{}, Mode::edit);
     QVERIFY(show_active(&dialog));
-    type_into(control(&dialog, "ctl1043"), "2048");
-    type_into(control(&dialog, "ctl1045"), "4096");
+    type_into(control(&dialog, ctl::kMaxPackSize), "2048");
+    type_into(control(&dialog, ctl::kMinPackSize), "4096");
     MessageRecorder boxes;
-    click(&dialog, "ctl1");
-    type_into(control(&dialog, "ctl1045"), "2048");
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
+    type_into(control(&dialog, ctl::kMinPackSize), "2048");
+    click(&dialog, ctl::kOk);
     QCOMPARE(boxes.texts(), QStringList({"Invalid Pack Size", "Add at least 1 stream"}));
   }
 
@@ -258,44 +261,44 @@ private slots:
     QCOMPARE(rows(&dialog), (QList<QStringList>{{"Video", "0", "/media/movie.m2v", "Auto"},
                                                 {"Data", "3", "/media/d.dat", "100000"}}));
     QCOMPARE(selected_rows(&dialog), QList<int>{1});
-    QVERIFY(enabled(&dialog, "ctl1042"));
-    QVERIFY(enabled(&dialog, "ctl1052"));
+    QVERIFY(enabled(&dialog, ctl::kEdit));
+    QVERIFY(enabled(&dialog, ctl::kDeleteStream));
 
     // Edit opens on the selected entry; OK replaces it and keeps the row selected.
     select_row(&dialog, 0);
     QCOMPARE(selected_rows(&dialog), QList<int>{0});
-    click(&dialog, "ctl1042");
+    click(&dialog, ctl::kEdit);
     auto* stream = open_dialog<CStreamDlg>(&dialog);
     QVERIFY(stream != nullptr);
-    QCOMPARE(text_of(stream, "ctl1053"), QStringLiteral("/media/movie.m2v"));
-    type_into(control(stream, "ctl1015"), "5");
-    type_into(control(stream, "ctl1064"), "2000");
-    click(stream, "ctl1");
+    QCOMPARE(text_of(stream, ctl::kSourceFile), QStringLiteral("/media/movie.m2v"));
+    type_into(control(stream, ctl::kStreamNumber), "5");
+    type_into(control(stream, ctl::kRate), "2000");
+    click(stream, ctl::kOk);
     QCOMPARE(rows(&dialog)[0], QStringList({"Video", "5", "/media/movie.m2v", "2000"}));
     QCOMPARE(selected_rows(&dialog), QList<int>{0});
 
     // Cancel in the Stream Setting dialog changes nothing.
-    click(&dialog, "ctl1042");
+    click(&dialog, ctl::kEdit);
     stream = open_dialog<CStreamDlg>(&dialog);
     QVERIFY(stream != nullptr);
-    type_into(control(stream, "ctl1015"), "9");
-    click(stream, "ctl2");
-    click(&dialog, "ctl1050");
+    type_into(control(stream, ctl::kStreamNumber), "9");
+    click(stream, ctl::kCancel);
+    click(&dialog, ctl::kAddStream);
     stream = open_dialog<CStreamDlg>(&dialog);
     QVERIFY(stream != nullptr);
-    QCOMPARE(text_of(stream, "ctl1053"), QString());
-    click(stream, "ctl2");
+    QCOMPARE(text_of(stream, ctl::kSourceFile), QString());
+    click(stream, ctl::kCancel);
     QCOMPARE(rows(&dialog).size(), 2);
     QCOMPARE(rows(&dialog)[0][1], QStringLiteral("5"));
 
     // Delete removes the selected entry and leaves no row selected.
-    click(&dialog, "ctl1052");
+    click(&dialog, ctl::kDeleteStream);
     QCOMPARE(rows(&dialog), (QList<QStringList>{{"Data", "3", "/media/d.dat", "100000"}}));
     QCOMPARE(selected_rows(&dialog), QList<int>());
-    QVERIFY(!enabled(&dialog, "ctl1042"));
-    QVERIFY(!enabled(&dialog, "ctl1052"));
+    QVERIFY(!enabled(&dialog, ctl::kEdit));
+    QVERIFY(!enabled(&dialog, ctl::kDeleteStream));
 
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.script().streams.size(), std::size_t{1});
@@ -326,10 +329,10 @@ private slots:
     MessageRecorder boxes;
     CProgramStreamDlg dialog(MuxScript{}, Mode::new_file);
     QVERIFY(show_active(&dialog));
-    type_into(control(&dialog, "ctl1043"), "8192");
-    type_into(control(&dialog, "ctl1045"), "8192");
+    type_into(control(&dialog, ctl::kMaxPackSize), "8192");
+    type_into(control(&dialog, ctl::kMinPackSize), "8192");
     add_stream(&dialog, {"/media/movie.m2v", 0, "0"});
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     QFileDialog* files = open_dialog<QFileDialog>(&dialog);
     QVERIFY(files != nullptr);
     QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
@@ -343,12 +346,12 @@ private slots:
     QTRY_VERIFY(open_dialog<QFileDialog>(&dialog) == nullptr);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(text_of(&dialog, "ctl1043"), QStringLiteral("8192"));
+    QCOMPARE(text_of(&dialog, ctl::kMaxPackSize), QStringLiteral("8192"));
     QCOMPARE(rows(&dialog).size(), 1);
     QCOMPARE(dialog.path(), QString());
 
     // A name without extension gets ".mux".
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     files = open_dialog<QFileDialog>(&dialog);
     QVERIFY(files != nullptr);
     files->setDirectory(dir.path());
@@ -369,7 +372,7 @@ private slots:
     MessageRecorder boxes;
     CProgramStreamDlg dialog(one_video_script(), Mode::new_file);
     QVERIFY(show_active(&dialog));
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     QFileDialog* files = open_dialog<QFileDialog>(&dialog);
     QVERIFY(files != nullptr);
     files->setDirectory(dir.path());
@@ -394,14 +397,14 @@ private slots:
     MessageRecorder boxes;
     CProgramStreamDlg edit(one_video_script(), Mode::edit);
     QVERIFY(show_active(&edit));
-    click(&edit, "ctl1");
+    click(&edit, ctl::kOk);
     QCOMPARE(edit.result(), int(QDialog::Accepted));
     QVERIFY(open_dialog<QFileDialog>(&edit) == nullptr);
     QCOMPARE(edit.path(), QString());
 
     CProgramStreamDlg cancelled(one_video_script(), Mode::new_file);
     QVERIFY(show_active(&cancelled));
-    click(&cancelled, "ctl2");
+    click(&cancelled, ctl::kCancel);
     QCOMPARE(cancelled.result(), int(QDialog::Rejected));
     QVERIFY(!cancelled.isVisible());
     QCOMPARE(boxes.texts(), QStringList());

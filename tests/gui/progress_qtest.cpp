@@ -51,10 +51,10 @@ int bar_of(const char* name) { return control<QProgressBar>(processing_dialog(),
 // named), then closes it.
 void read_result_log_when_shown(QString* log, const char* screenshot = nullptr) {
   act_when_shown<CResultDlg>([log, screenshot](CResultDlg* dialog) {
-    *log = control<QPlainTextEdit>(dialog, "ctl1038")->toPlainText();
+    *log = control<QPlainTextEdit>(dialog, ctl::kResultLog)->toPlainText();
     if (screenshot != nullptr)
       save_screenshot(dialog, screenshot);
-    QTest::mouseClick(control<QPushButton>(dialog, "ctl2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(dialog, ctl::kClose), Qt::LeftButton);
   });
 }
 
@@ -162,28 +162,28 @@ private slots:
       QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
       QVERIFY(!contents->isEnabled());
       QVERIFY(sheet_->isEnabled());
-      QCOMPARE(text_of("ctl1007"), QString::fromStdString(path));
-      QCOMPARE(text_of("ctl1008"), batch_lines[file]);
-      QCOMPARE(bar_of("ctl1009"), file * 25);
-      QCOMPARE(text_of("ctl1006"), QString("first phase"));
-      QCOMPARE(text_of("ctl1010"), QString());
+      QCOMPARE(text_of(ctl::kFileName), QString::fromStdString(path));
+      QCOMPARE(text_of(ctl::kBatchLine), batch_lines[file]);
+      QCOMPARE(bar_of(ctl::kBatchBar), file * 25);
+      QCOMPARE(text_of(ctl::kCaption), QString("first phase"));
+      QCOMPARE(text_of(ctl::kPhaseLine), QString());
       for (std::uint32_t current : {5u, 9u}) {
         show_progress(current, 1000);
-        QCOMPARE(text_of("ctl1010"), QString());
-        QCOMPARE(bar_of("ctl1011"), 0);
+        QCOMPARE(text_of(ctl::kPhaseLine), QString());
+        QCOMPARE(bar_of(ctl::kPhaseBar), 0);
       }
       show_progress(10, 1000);
-      QCOMPARE(text_of("ctl1010"), QString("10/1000 (1 %)"));
-      QCOMPARE(bar_of("ctl1011"), 1);
+      QCOMPARE(text_of(ctl::kPhaseLine), QString("10/1000 (1 %)"));
+      QCOMPARE(bar_of(ctl::kPhaseBar), 1);
       show_progress(19, 1000); // still 1 %: the line keeps its counts
-      QCOMPARE(text_of("ctl1010"), QString("10/1000 (1 %)"));
+      QCOMPARE(text_of(ctl::kPhaseLine), QString("10/1000 (1 %)"));
       end_phase();
       begin_phase("second phase");
-      QCOMPARE(text_of("ctl1006"), QString("second phase"));
-      QCOMPARE(text_of("ctl1010"), QString());
-      QCOMPARE(bar_of("ctl1011"), 0);
+      QCOMPARE(text_of(ctl::kCaption), QString("second phase"));
+      QCOMPARE(text_of(ctl::kPhaseLine), QString());
+      QCOMPARE(bar_of(ctl::kPhaseBar), 0);
       show_progress(1000, 1000);
-      QCOMPARE(text_of("ctl1010"), QString("1000/1000 (100 %)"));
+      QCOMPARE(text_of(ctl::kPhaseLine), QString("1000/1000 (100 %)"));
       end_phase();
     }
     end_batch();
@@ -208,7 +208,7 @@ private slots:
     QVERIFY(control<QTabWidget>(sheet_.get(), "pages")->isEnabled());
     QCOMPARE(poll_abort(), 0);
     begin_phase("late phase");
-    QCOMPARE(text_of("ctl1010"), QString());
+    QCOMPARE(text_of(ctl::kPhaseLine), QString());
     end_batch();
     show_progress(5, 6); // and after the batch
   }
@@ -227,7 +227,7 @@ private slots:
     begin_phase("phase");
     CProcessingDlg* dialog = processing_dialog();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QPushButton* cancel = control<QPushButton>(dialog, "ctl2");
+    QPushButton* cancel = control<QPushButton>(dialog, ctl::kCancel);
     QCOMPARE(poll_abort(), 0);
     if (way == 0)
       QTest::mouseClick(cancel, Qt::LeftButton);
@@ -242,7 +242,7 @@ private slots:
     end_batch();
   }
 
-  void showErrorShowsTheMessageAloneAboveTheDialogAndLogsAll() {
+  void showErrorShowsThePendingLinesAboveTheDialogAndLogsAll() {
     BoxRecorder boxes;
     begin_batch(1);
     QVERIFY(next_batch_file("/in/a.wav"));
@@ -250,7 +250,7 @@ private slots:
     begin_phase("phase");
     report_result(ERR_DISK_FULL);
     QCOMPARE(boxes.calls.size(), 2);
-    QCOMPARE(boxes.calls[0].text, QString("file already exist"));
+    QCOMPARE(boxes.calls[0].text, QString("file name: /out/a.ads\nfile already exist"));
     QCOMPARE(boxes.calls[0].title, QString("kelmux GUI"));
     QCOMPARE(boxes.calls[0].icon, QMessageBox::Warning);
     QCOMPARE(boxes.calls[0].parent, sheet_.get());
@@ -278,11 +278,11 @@ private slots:
     connect(&watcher, &QTimer::timeout, this, [&] {
       CProcessingDlg* dialog = processing_dialog();
       if (pressed || dialog == nullptr || !dialog->isVisible() ||
-          !text_of("ctl1008").startsWith("2/2") || bar_of("ctl1011") < 20)
+          !text_of(ctl::kBatchLine).startsWith("2/2") || bar_of(ctl::kPhaseBar) < 20)
         return;
       save_screenshot(dialog, "kelmuxw_progress");
       pressed = true;
-      QTest::mouseClick(control<QPushButton>(dialog, "ctl2"), Qt::LeftButton);
+      QTest::mouseClick(control<QPushButton>(dialog, ctl::kCancel), Qt::LeftButton);
     });
     watcher.start(5);
     BoxRecorder boxes;
@@ -295,7 +295,8 @@ private slots:
     show_result_log();
 
     QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].text, QString("operation aborted"));
+    QCOMPARE(boxes.calls[0].text, QString("file name: Music/b.ads\noperation aborted"));
+    QCOMPARE(boxes.calls[0].icon, QMessageBox::Information);
     QCOMPARE(boxes.parent_classes[0], QString("CProcessingDlg"));
     const std::string expected = inputs[0] + "\nencode HEK streaming (ads) file\n" +
                                  "encode ADPCM channel = 0\nencode ADPCM channel = 1\n" +
@@ -327,7 +328,8 @@ private slots:
           ++files_run;
           const bool encoded = encode_adpcm(input);
           // Pressed after the engine's last poll of this file.
-          QTest::mouseClick(control<QPushButton>(processing_dialog(), "ctl2"), Qt::LeftButton);
+          QTest::mouseClick(control<QPushButton>(processing_dialog(), ctl::kCancel),
+                            Qt::LeftButton);
           return encoded;
         });
     QVERIFY(!done);
@@ -336,6 +338,7 @@ private slots:
     QVERIFY(!file_exists(scratch.file("b.ads")));
     QCOMPARE(boxes.calls.size(), 1);
     QCOMPARE(boxes.calls[0].text, QString("operation aborted"));
+    QCOMPARE(boxes.calls[0].icon, QMessageBox::Information);
     QVERIFY(result_log().text().ends_with("interleaving...\noperation aborted\n\n"));
 
     // The request left from that batch does not reach the next one.
@@ -368,7 +371,9 @@ private slots:
 
     QVERIFY(!dialog_seen);
     QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].text, QString("file already exist"));
+    QCOMPARE(boxes.calls[0].text, QString::fromStdString(with_file_name_line(scratch.file("a.ads"),
+                                                                             "file already exist"))
+                                      .trimmed());
     QCOMPARE(boxes.calls[0].parent, sheet_.get());
     QCOMPARE(log.toStdString(),
              inputs[0] + "\nencode HEK streaming (ads) file\n" +
@@ -416,15 +421,15 @@ private slots:
   void resultDialogShowsTheLogInAFixedPitchFont() {
     CResultDlg dialog("/in/a.wav\nfile name: /out/a.ads\nfile already exist\n\n", "/out",
                       sheet_.get());
-    auto* view = control<QPlainTextEdit>(&dialog, "ctl1038");
+    auto* view = control<QPlainTextEdit>(&dialog, ctl::kResultLog);
     QVERIFY(view->isReadOnly());
     QCOMPARE(view->toPlainText(), dialog.log());
     QVERIFY(QFontInfo(view->font()).fixedPitch());
     QVERIFY(view->font().pointSizeF() >= 8);
     QCOMPARE(dialog.windowTitle(), QString("Result"));
-    QCOMPARE(control<QPushButton>(&dialog, "ctl1005")->text(), QString("&Save..."));
-    QCOMPARE(control<QPushButton>(&dialog, "ctl1040")->text(), QString("&Copy"));
-    QCOMPARE(control<QPushButton>(&dialog, "ctl2")->text(), QString("&Close"));
+    QCOMPARE(control<QPushButton>(&dialog, ctl::kSave)->text(), QString("&Save..."));
+    QCOMPARE(control<QPushButton>(&dialog, ctl::kCopy)->text(), QString("&Copy"));
+    QCOMPARE(control<QPushButton>(&dialog, ctl::kClose)->text(), QString("Cl&ose"));
   }
 
   // The desktop's file manager gets the batch's output folder; without one,
@@ -445,12 +450,12 @@ private slots:
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText("before");
     CResultDlg empty(QString(), QString(), sheet_.get());
-    QTest::mouseClick(control<QPushButton>(&empty, "ctl1040"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&empty, ctl::kCopy), Qt::LeftButton);
     QCOMPARE(clipboard->text(), QString("before"));
 
     const QString log("/in/a.wav\nencode HEK streaming (ads) file\n");
     CResultDlg dialog(log, QString(), sheet_.get());
-    QTest::mouseClick(control<QPushButton>(&dialog, "ctl1040"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&dialog, ctl::kCopy), Qt::LeftButton);
     QCOMPARE(clipboard->text(), log);
   }
 
@@ -466,7 +471,7 @@ private slots:
     });
     // Replacing the existing file is confirmed.
     act_when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-    QTest::mouseClick(control<QPushButton>(&dialog, "ctl1005"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&dialog, ctl::kSave), Qt::LeftButton);
     QCOMPARE(read_text(scratch.file("log.txt")), log.toStdString());
   }
 

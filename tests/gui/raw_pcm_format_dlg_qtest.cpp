@@ -32,30 +32,33 @@ private slots:
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Raw PCM Sample Format"));
-    QCOMPARE(checked_radios(&dialog), QStringList({"ctl1028", "ctl1030", "ctl1031", "ctl1036"}));
-    QCOMPARE(text_of(&dialog, "ctl1027"), QStringLiteral("&8 bit"));
-    QCOMPARE(text_of(&dialog, "ctl1037"), QStringLiteral("&Unsigned"));
-    QCOMPARE(text_of(&dialog, "ctl1033"), QStringLiteral("44100"));
+    QCOMPARE(checked_radios(&dialog),
+             QStringList({ctl::k16Bit, ctl::kStereo, ctl::kLittleEndian, ctl::kSigned}));
+    QCOMPARE(text_of(&dialog, ctl::k8Bit), QStringLiteral("&8 bit"));
+    QCOMPARE(text_of(&dialog, ctl::kUnsigned), QStringLiteral("&Unsigned"));
+    QCOMPARE(text_of(&dialog, ctl::kSampleRate), QStringLiteral("44100"));
     // One stop per radio pair, as the arrow keys choose within a pair.
-    QCOMPARE(tab_order(&dialog, control(&dialog, "ctl1027")),
-             QStringList({"ctl1027", "ctl1029", "ctl1031", "ctl1036", "ctl1033", "ctl1", "ctl2"}));
+    QCOMPARE(tab_order(&dialog, control(&dialog, ctl::k8Bit)),
+             QStringList({ctl::k8Bit, ctl::kMono, ctl::kLittleEndian, ctl::kSigned,
+                          ctl::kSampleRate, ctl::kOk, ctl::kCancel}));
     save_screenshot(&dialog, "kelmuxw_raw_pcm_format");
   }
 
   void opensWithTheOtherChoices() {
     CRawPcmFormatDlg dialog(PcmSampleFormat{1, 1, 0, 1, 8000});
-    QCOMPARE(checked_radios(&dialog), QStringList({"ctl1027", "ctl1029", "ctl1032", "ctl1037"}));
-    QCOMPARE(text_of(&dialog, "ctl1033"), QStringLiteral("8000"));
+    QCOMPARE(checked_radios(&dialog),
+             QStringList({ctl::k8Bit, ctl::kMono, ctl::kBigEndian, ctl::kUnsigned}));
+    QCOMPARE(text_of(&dialog, ctl::kSampleRate), QStringLiteral("8000"));
   }
 
   void okHandsBackTheChoices() {
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
-    for (const char* radio : {"ctl1027", "ctl1029", "ctl1032", "ctl1037"})
+    for (const char* radio : {ctl::k8Bit, ctl::kMono, ctl::kBigEndian, ctl::kUnsigned})
       click(&dialog, radio);
-    type_into(control(&dialog, "ctl1033"), "22050");
+    type_into(control(&dialog, ctl::kSampleRate), "22050");
     MessageRecorder boxes;
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const PcmSampleFormat& f = dialog.format();
@@ -69,7 +72,7 @@ private slots:
   void enterInTheRateFieldPressesOk() {
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
-    auto* field = control(&dialog, "ctl1033");
+    auto* field = control(&dialog, ctl::kSampleRate);
     type_into(field, "32000");
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -79,9 +82,9 @@ private slots:
   void cancelKeepsTheOldSettings() {
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
-    click(&dialog, "ctl1027");
-    type_into(control(&dialog, "ctl1033"), "8000");
-    click(&dialog, "ctl2");
+    click(&dialog, ctl::k8Bit);
+    type_into(control(&dialog, ctl::kSampleRate), "8000");
+    click(&dialog, ctl::kCancel);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dialog.format().eight_bit, 0);
     QCOMPARE(dialog.format().sample_rate, 44100u);
@@ -120,20 +123,20 @@ private slots:
     QFETCH(unsigned, rate);
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
-    auto* field = control(&dialog, "ctl1033");
+    auto* field = control(&dialog, ctl::kSampleRate);
     type_into(field, typed);
-    QCOMPARE(text_of(&dialog, "ctl1033"), shown);
-    control(&dialog, "ctl1028")->setFocus();
+    QCOMPARE(text_of(&dialog, ctl::kSampleRate), shown);
+    control(&dialog, ctl::k16Bit)->setFocus();
     MessageRecorder boxes;
-    click(&dialog, "ctl1");
+    click(&dialog, ctl::kOk);
     if (message.isEmpty()) {
       QCOMPARE(boxes.texts(), QStringList());
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
       QCOMPARE(dialog.format().sample_rate, rate);
       return;
     }
-    expect_refusal(&dialog, boxes, message, "ctl1033");
-    QCOMPARE(control(&dialog, "ctl1033")->findChild<QLineEdit*>()->selectedText(), shown);
+    expect_refusal(&dialog, boxes, message, ctl::kSampleRate);
+    QCOMPARE(control(&dialog, ctl::kSampleRate)->findChild<QLineEdit*>()->selectedText(), shown);
     QCOMPARE(dialog.format().sample_rate, 44100u);
   }
 
@@ -154,16 +157,16 @@ private slots:
     QFETCH(QString, after);
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
-    auto* field = control(&dialog, "ctl1033");
+    auto* field = control(&dialog, ctl::kSampleRate);
     type_into(field, start);
     QTest::keyClick(field, Qt::Key(key));
-    QCOMPARE(text_of(&dialog, "ctl1033"), after);
+    QCOMPARE(text_of(&dialog, ctl::kSampleRate), after);
   }
 
   void clickingTheUpArrowSteps() {
     CRawPcmFormatDlg dialog(kPageDefaults);
     QVERIFY(show_active(&dialog));
-    auto* field = control<QAbstractSpinBox>(&dialog, "ctl1033");
+    auto* field = control<QAbstractSpinBox>(&dialog, ctl::kSampleRate);
     QStyleOptionSpinBox option;
     option.initFrom(field);
     option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
@@ -171,7 +174,7 @@ private slots:
     const QRect up =
         field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field);
     QTest::mouseClick(field, Qt::LeftButton, {}, up.center());
-    QCOMPARE(text_of(&dialog, "ctl1033"), QStringLiteral("45100"));
+    QCOMPARE(text_of(&dialog, ctl::kSampleRate), QStringLiteral("45100"));
   }
 };
 

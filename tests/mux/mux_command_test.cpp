@@ -2,6 +2,7 @@
 // exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/files.h"
@@ -29,7 +30,8 @@ const CliCase kCases[] = {
      {"m", "a.txt"},
      {{"a.txt", "zms\nstream data\ninput d.bin\nend\nend\n"}, {"d.bin", "x"}},
      "",
-     "file name: a.zms\ninvalid parameter\n",
+     "file name: d.bin\ninvalid parameter\n"
+     "this stream has no rate: a DUV or data stream needs a rate line\n",
      255},
     {"rate_over_program_rate",
      {"m", "a.txt"},
@@ -46,7 +48,7 @@ const CliCase kCases[] = {
     {"verbose",
      {"m", "-v", "a.txt"},
      {{"a.txt", kMuxFile}, {"d.bin", std::string(100, 'x')}},
-     "check data stream...\n",
+     "check data stream...\ninput file: d.bin\n",
      "start mux...\n**************************************************\n",
      0},
 };
@@ -54,6 +56,33 @@ const CliCase kCases[] = {
 class MuxCommandTest : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(MuxCommandTest, Case) { expect_cli_case(GetParam()); }
+
+// A relative input is the file beside the mux file; where there is none, the
+// one in the working folder, as older scripts expect. -v says which.
+TEST(MuxCommandInputs, RelativeInputsBesideTheMuxFileThenInTheWorkingFolder) {
+  struct Case {
+    bool beside;
+    bool working;
+    const char* used; // the path -v names
+  };
+  const Case cases[] = {
+      {true, false, "movies/d.bin"},
+      {false, true, "d.bin"},
+      {true, true, "movies/d.bin"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("movies"));
+    write_text(dir.file("movies/a.txt"), kMuxFile);
+    if (c.beside)
+      write_text(dir.file("movies/d.bin"), std::string(100, 'b'));
+    if (c.working)
+      write_text(dir.file("d.bin"), std::string(100, 'w'));
+    const ProcessResult r = run_kelmux({"m", "-v", "movies/a.txt"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("input file: ") + c.used + "\n"), std::string::npos) << r.out;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cli, MuxCommandTest, ::testing::ValuesIn(kCases), CliCaseName());
 

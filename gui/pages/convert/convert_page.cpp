@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
+#include "gui/dialogs/dialog_support.h"
 #include "gui/pages/list/entry_files.h"
 
 namespace {
@@ -17,14 +19,18 @@ CConvertPage::CConvertPage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("convertPage"), kAddFilter, parent),
       mpeg_video_(new QRadioButton(tr("MPEG &Video Elementary Stream"), this)),
       zms_(new QRadioButton(tr("MPEG2 Program Stream (ZMS)"), this)) {
-  mpeg_video_->setObjectName("ctl1023");
-  zms_->setObjectName("ctl1024");
+  mpeg_video_->setObjectName(ctl::kMpegVideo);
+  zms_->setObjectName(ctl::kZms);
   auto* group = new QButtonGroup(this);
   group->addButton(mpeg_video_);
   group->addButton(zms_);
   content_layout()->addWidget(mpeg_video_);
   content_layout()->addWidget(zms_);
   mpeg_video_->setChecked(true);
+  mpeg_video_->setAccessibleName(label_name(mpeg_video_->text()));
+  zms_->setAccessibleName(zms_->text());
+  mpeg_video_->setToolTip(tr("The files are MPEG video elementary streams (.m2v, .m1v)"));
+  zms_->setToolTip(tr("The files are ZMS program streams; their first video stream is converted"));
   finish_tab_order({mpeg_video_, zms_});
 }
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
+#include "gui/dialogs/dialog_support.h"
 #include "gui/dialogs/number_field.h"
 
 namespace {
@@ -17,23 +19,30 @@ constexpr std::uint32_t kMaxStreamNumber = 65535;
 CDemuxPage::CDemuxPage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("demuxPage"), kAddFilter, parent),
       stream_(new QComboBox(this)), number_(new NumberField({kMaxStreamNumber, 1}, this)) {
-  stream_->setObjectName("ctl1014");
-  number_->setObjectName("ctl1015");
+  stream_->setObjectName(ctl::kStream);
+  number_->setObjectName(ctl::kStreamNumber);
   stream_->addItems({tr("1:All"), tr("2:MPEG Video"), tr("3:MPEG Audio"), tr("4:DUV"), tr("5:PCM"),
                      tr("6:ADPCM"), tr("7:Data")});
-  auto* label = new QLabel(tr("S&tream:"), this);
-  label->setBuddy(stream_);
+  QLabel* label = buddy_label(tr("S&tream:"), stream_, this);
+  QLabel* number_label = buddy_label(tr("Stream No:"), number_, this);
+  stream_->setToolTip(tr("Which streams are written: all, or the one stream of a kind and number"));
+  number_->setToolTip(tr("The number of the one stream written"));
 
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(stream_);
+  row->addWidget(number_label);
   row->addWidget(number_);
   row->addStretch(1);
   content_layout()->addLayout(row);
 
-  connect(stream_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { number_->setEnabled(index != static_cast<int>(DemuxChoice::all)); });
+  connect(stream_, &QComboBox::currentIndexChanged, this, [this, number_label](int index) {
+    const bool used = index != static_cast<int>(DemuxChoice::all);
+    number_->setEnabled(used);
+    number_label->setEnabled(used);
+  });
   number_->setEnabled(false);
+  number_label->setEnabled(false);
   finish_tab_order({stream_, number_});
 }
 
@@ -44,12 +53,13 @@ void CDemuxPage::enter() {
 }
 
 // The output fields are taken even when the number is refused, so a folder
-// typed before the window closes is kept.
+// typed before the window closes is kept. "1:All" uses no number: its field,
+// disabled and out of the focus's reach, is not checked then.
 bool CDemuxPage::commit() {
   CListPage::commit();
   data_.overwrite = settings().overwrite;
   data_.choice = static_cast<DemuxChoice>(stream_->currentIndex());
-  return number_->take(&data_.number);
+  return data_.choice == DemuxChoice::all || number_->take(&data_.number);
 }
 
 EntryOutputs CDemuxPage::outputs_of(const std::string& entry) const {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
+#include "gui/dialogs/dialog_support.h"
 #include "gui/dialogs/raw_pcm_format_dlg.h"
 #include "gui/pages/list/entry_files.h"
 
@@ -19,14 +21,19 @@ constexpr char kAddFilter[] = "Wave File (*.wav)|*.wav|AIFF File (*.aif, *.aiff)
 
 CEncodePage::CEncodePage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("encodePage"), kAddFilter, parent),
-      file_type_(new QComboBox(this)), raw_settings_(new QPushButton(tr("&Setting..."), this)),
+      file_type_(new QComboBox(this)), raw_settings_(new QPushButton(tr("Sett&ing..."), this)),
       adpcm_(new QCheckBox(tr("AD-&PCM"), this)) {
-  file_type_->setObjectName("ctl1002");
-  raw_settings_->setObjectName("ctl1026");
-  adpcm_->setObjectName("ctl1035");
+  file_type_->setObjectName(ctl::kFileType);
+  raw_settings_->setObjectName(ctl::kRawSettings);
+  adpcm_->setObjectName(ctl::kAdpcm);
   file_type_->addItems({tr("1:Auto"), tr("2:Wave File"), tr("3:AIFF File"), tr("4:Raw File")});
-  auto* label = new QLabel(tr("File &Type:"), this);
-  label->setBuddy(file_type_);
+  QLabel* label = buddy_label(tr("File &Type:"), file_type_, this);
+  raw_settings_->setAccessibleName(label_name(raw_settings_->text()));
+  adpcm_->setAccessibleName(label_name(adpcm_->text()));
+  file_type_->setToolTip(
+      tr("How the files are read: by their extension (Auto), or all as one type"));
+  raw_settings_->setToolTip(tr("The sample format of headerless (raw) PCM files"));
+  adpcm_->setToolTip(tr("Write 4-bit ADPCM sound; unchecked, 16-bit PCM"));
 
   auto* row = new QHBoxLayout;
   row->addWidget(label);
@@ -36,11 +43,12 @@ CEncodePage::CEncodePage(AppSettings& settings, QWidget* parent)
   row->addWidget(adpcm_);
   content_layout()->addLayout(row);
 
+  // "1:Auto" reads files of other extensions as raw, with these settings too.
   connect(file_type_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    raw_settings_->setEnabled(index == static_cast<int>(EncodeFileType::raw));
+    const auto type = static_cast<EncodeFileType>(index);
+    raw_settings_->setEnabled(type == EncodeFileType::raw || type == EncodeFileType::automatic);
   });
   connect(raw_settings_, &QPushButton::clicked, this, &CEncodePage::open_raw_settings);
-  raw_settings_->setEnabled(false);
   finish_tab_order({file_type_, raw_settings_, adpcm_});
 }
 

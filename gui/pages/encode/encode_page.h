@@ -18,9 +18,6 @@ public:
   void enter() override;
   bool commit() override;
 
-  // The page's data as last committed (the output fields aside).
-  const EncodeSettings& encode_settings() const { return data_; }
-
 protected:
   EntryOutputs outputs_of(const std::string& entry) const override;
   bool process_file(const std::string& entry) override;

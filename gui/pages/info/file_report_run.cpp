@@ -17,7 +17,7 @@ constexpr FileKind kChosenKinds[kInfoTypeCount] = {
 
 bool report_of(const char* path, FileKind kind, std::string* text) {
   if (kind == FILE_KIND_UNKNOWN) {
-    show_error("unknown file type");
+    report_file_message(path, "unknown file type");
     return false;
   }
   print_message(file_kind_caption(kind));
@@ -42,7 +42,7 @@ bool choose_report_kind(const std::string& path, int type_index, FileKind* kind)
     return true;
   }
   if (const EngineResult r = detect_file_kind(path.c_str(), kind); r < 0) {
-    report_result(r);
+    report_file_result(path.c_str(), r);
     return false;
   }
   if (*kind == FILE_KIND_UNKNOWN)

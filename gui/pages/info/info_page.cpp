@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/control_ids.h"
+#include "gui/dialogs/dialog_support.h"
 #include "gui/fixed_font.h"
+#include "gui/message_box.h"
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/info/duv_picture_view.h"
 #include "gui/pages/info/file_report_run.h"
@@ -40,14 +43,21 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
       file_type_(new QComboBox(this)), report_(new QPlainTextEdit(this)),
       picture_(new DuvPictureView(this)) {
   setAcceptDrops(true);
-  file_->setObjectName("ctl1000");
-  file_type_->setObjectName("ctl1002");
-  report_->setObjectName("ctl1004");
+  file_->setObjectName(ctl::kFile);
+  file_type_->setObjectName(ctl::kFileType);
+  report_->setObjectName(ctl::kReport);
   file_type_->addItems({tr("1:Auto Detect"), tr("2:HEK"), tr("3:Wave"), tr("4:AIFF"), tr("5:DUV"),
                         tr("6:MPEG2 Video"), tr("7:ZMS")});
-  QPushButton* browse = named_button(tr("&Browse..."), "ctl1001", this);
-  QPushButton* show = named_button(tr("&Show"), "ctl1003", this);
-  QPushButton* save = named_button(tr("S&ave..."), "ctl1005", this);
+  QPushButton* browse = named_button(tr("&Browse..."), ctl::kBrowseFile, this);
+  QPushButton* show = named_button(tr("&Show"), ctl::kShow, this);
+  save_ = named_button(tr("S&ave..."), ctl::kSave, this);
+  save_->setEnabled(false);
+  file_->setToolTip(tr("The file to report on; Enter shows its report"));
+  browse->setToolTip(tr("Choose the file and show its report"));
+  file_type_->setToolTip(
+      tr("Which report: by the file's first bytes (Auto Detect), or of one type"));
+  show->setToolTip(tr("Show the report of the file"));
+  save_->setToolTip(tr("Save the report into a text file"));
 
   report_->setReadOnly(true);
   report_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -57,12 +67,9 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
   report_->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * kReportColumns,
                           metrics.lineSpacing() * kReportLines);
 
-  auto* file_label = new QLabel(tr("&File:"), this);
-  file_label->setBuddy(file_);
-  auto* type_label = new QLabel(tr("File &Type:"), this);
-  type_label->setBuddy(file_type_);
-  auto* report_label = new QLabel(tr("File &Information:"), this);
-  report_label->setBuddy(report_);
+  QLabel* file_label = buddy_label(tr("&File:"), file_, this);
+  QLabel* type_label = buddy_label(tr("File &Type:"), file_type_, this);
+  QLabel* report_label = buddy_label(tr("File &Information:"), report_, this);
   auto* version = new QLabel(tr("kelmux GUI Version 1.00 10/01/1999"), this);
 
   auto* fields = new QGridLayout;
@@ -81,7 +88,7 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(version);
   bottom->addStretch(1);
-  bottom->addWidget(save);
+  bottom->addWidget(save_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);
@@ -100,7 +107,14 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
                  [this](const QStringList& paths) { show_file(paths.first()); });
   });
   connect(show, &QPushButton::clicked, this, &CInfoPage::show_report);
-  connect(save, &QPushButton::clicked, this, [this] { save_text_as(this, report_text()); });
+  connect(file_, &QLineEdit::returnPressed, this, &CInfoPage::show_report);
+  connect(save_, &QPushButton::clicked, this, [this] { save_text_as(this, report_text()); });
+  connect(report_, &QPlainTextEdit::textChanged, this,
+          [this] { save_->setEnabled(!report_->document()->isEmpty()); });
+  // The order of the fields in the window, row by row.
+  const QList<QWidget*> chain{file_, browse, file_type_, show, report_, save_};
+  for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+    setTabOrder(chain[i], chain[i + 1]);
 }
 
 QEvent::Type CInfoPage::show_file_info_event() {
@@ -127,6 +141,8 @@ void CInfoPage::show_report() {
   // Nothing of an earlier file stays in view once this Show has failed.
   report_->clear();
   picture_->clear_picture();
+  if (refuse_irregular_file(this, file_path_))
+    return;
   const std::string path = QFile::encodeName(file_path_).toStdString();
   FileKind kind = FILE_KIND_UNKNOWN;
   std::string text;

@@ -15,6 +15,7 @@ class DuvPictureView;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 class CInfoPage : public CSheetPage {
   Q_OBJECT
@@ -49,5 +50,6 @@ private:
   QLineEdit* file_;
   QComboBox* file_type_;
   QPlainTextEdit* report_;
+  QPushButton* save_;
   DuvPictureView* picture_;
 };

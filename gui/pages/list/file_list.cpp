@@ -1,11 +1,23 @@
 #include "gui/pages/list/file_list.h"
+#include "gui/control_ids.h"
 
 #include <QFile>
+#include <QKeyEvent>
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
-  setObjectName("ctl1012");
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setObjectName(ctl::kFileList);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && has_selection()) {
+    remove_selected();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+int FileList::selected_count() const { return static_cast<int>(selectedItems().size()); }
 
 bool path_before(const QString& a, const QString& b) {
   const int folded = a.compare(b, Qt::CaseInsensitive);
@@ -38,7 +50,7 @@ bool FileList::has_selection() const { return !selectedItems().isEmpty(); }
 
 QString FileList::selected_path() const {
   const QList<QListWidgetItem*> selected = selectedItems();
-  return selected.isEmpty() ? QString() : selected.first()->text();
+  return selected.size() == 1 ? selected.first()->text() : QString();
 }
 
 // As in a list box, no entry is selected after the deletion.

@@ -1,4 +1,5 @@
-// The file list of a list page (1012): single selection, entries in
+// The file list of a list page (1012): several entries may be selected (the
+// Delete key removes them), entries in
 // alphabetical order of their paths whatever the order they came in, which is
 // the order of processing. The same path may stand twice.
 #pragma once
@@ -18,10 +19,14 @@ public:
   void add_path(const QString& path);
   // The entries from the top, as file system paths.
   std::vector<std::string> paths() const;
-  // The selected entry, or an empty text.
+  // The one selected entry, or an empty text (none or several selected).
   QString selected_path() const;
   bool has_selection() const;
+  int selected_count() const;
   void remove_selected();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Alphabetical order of paths: letter case counts only between paths that are

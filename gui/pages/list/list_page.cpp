@@ -9,15 +9,43 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/output_path.h"
+#include "gui/control_ids.h"
+#include "gui/dialogs/dialog_support.h"
 #include "gui/message_box.h"
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/list/file_list.h"
 #include "gui/progress/batch_hooks.h"
 
 namespace {
+
+// A folder that is not there (or is no folder); a name the system refuses
+// for its length is left to the engine, which names the output it refused.
+bool folder_is_missing(const QByteArray& folder) {
+  struct stat st {};
+  if (folder.isEmpty())
+    return false;
+  if (::stat(folder.constData(), &st) == 0)
+    return !S_ISDIR(st.st_mode);
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+// The last line of a batch's log: how it ended.
+std::string batch_end_line(const std::vector<std::string>& entries, std::size_t done,
+                           const std::string& folder) {
+  const std::string outputs = "outputs in " + (folder.empty() ? std::string(".") : folder);
+  if (done == entries.size())
+    return "batch done: " + std::to_string(done) + " of " + std::to_string(entries.size()) +
+           " files, " + outputs;
+  return "batch stopped at file " + std::to_string(done + 1) + " of " +
+         std::to_string(entries.size()) + ": " + entries[done] + " (" + std::to_string(done) +
+         " done, " + outputs + ")";
+}
 
 QPushButton* named_button(const QString& text, const char* name, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -30,18 +58,18 @@ QPushButton* named_button(const QString& text, const char* name, QWidget* parent
 CListPage::CListPage(AppSettings& settings, const QString& object_name, const char* add_filter,
                      QWidget* parent)
     : CSheetPage(settings, object_name, parent), add_filter_(add_filter), list_(new FileList(this)),
-      add_(named_button(tr("&Add..."), "ctl1013", this)), list_buttons_(new QVBoxLayout),
-      delete_(named_button(tr("&Delete"), "ctl1021", this)),
-      clear_(named_button(tr("&Clear"), "ctl1022", this)), content_(new QVBoxLayout),
-      output_folder_(new QLineEdit(this)), browse_(named_button(tr("&Browse..."), "ctl1018", this)),
+      add_(named_button(tr("&Add..."), ctl::kAdd, this)), list_buttons_(new QVBoxLayout),
+      delete_(named_button(tr("&Delete"), ctl::kDelete, this)),
+      clear_(named_button(tr("&Clear"), ctl::kClear, this)), content_(new QVBoxLayout),
+      output_folder_(new QLineEdit(this)),
+      browse_(named_button(tr("&Browse..."), ctl::kBrowseFolder, this)),
       overwrite_(new QCheckBox(tr("Over&write"), this)),
-      start_(named_button(tr("&Start"), "ctl1003", this)) {
+      start_(named_button(tr("&Start"), ctl::kStart, this)) {
   setAcceptDrops(true);
-  output_folder_->setObjectName("ctl1017");
-  overwrite_->setObjectName("ctl1019");
+  output_folder_->setObjectName(ctl::kOutputFolder);
+  overwrite_->setObjectName(ctl::kOverwrite);
 
-  auto* list_label = new QLabel(tr("&File List:"), this);
-  list_label->setBuddy(list_);
+  QLabel* list_label = buddy_label(tr("&File List:"), list_, this);
   list_buttons_->addWidget(add_);
   list_buttons_->addWidget(delete_);
   list_buttons_->addWidget(clear_);
@@ -50,8 +78,15 @@ CListPage::CListPage(AppSettings& settings, const QString& object_name, const ch
   list_row->addWidget(list_, 1);
   list_row->addLayout(list_buttons_);
 
-  auto* folder_label = new QLabel(tr("&Output Folder:"), this);
-  folder_label->setBuddy(output_folder_);
+  QLabel* folder_label = buddy_label(tr("&Output Folder:"), output_folder_, this);
+  overwrite_->setAccessibleName(label_name(overwrite_->text()));
+  add_->setToolTip(tr("Add files to the list"));
+  delete_->setToolTip(tr("Remove the selected files from the list (Delete key)"));
+  clear_->setToolTip(tr("Remove every file from the list"));
+  output_folder_->setToolTip(tr("The folder the output files are written into"));
+  browse_->setToolTip(tr("Choose the output folder"));
+  overwrite_->setToolTip(tr("Replace output files that already exist"));
+  start_->setToolTip(tr("Process every file of the list, from the top"));
   auto* output = new QGridLayout;
   output->addWidget(folder_label, 0, 0);
   output->addWidget(output_folder_, 0, 1);
@@ -120,7 +155,8 @@ void CListPage::add_files(const QStringList& paths) {
   if (batch_running())
     return;
   for (const QString& path : paths)
-    list_->add_path(path);
+    if (!refuse_irregular_file(this, path))
+      list_->add_path(path);
 }
 
 void CListPage::add_clicked() {
@@ -143,6 +179,11 @@ void CListPage::run_batch() {
     show_file_failure(this, settings().output_folder, r);
     return;
   }
+  if (folder_is_missing(folder)) {
+    show_message_box(this, QStringLiteral("folder name: %1\nthe output folder does not exist")
+                               .arg(settings().output_folder));
+    return;
+  }
   std::vector<EntryOutputs> outputs;
   outputs.reserve(entries.size());
   for (const std::string& entry : entries)
@@ -151,6 +192,11 @@ void CListPage::run_batch() {
     show_message_box(this, QString::fromLocal8Bit(conflict));
     return;
   }
-  run_file_batch(entries, [this](const char* entry) { return process_file(entry); });
-  show_result_log();
+  std::size_t done = 0;
+  run_file_batch(entries, [this, &done](const char* entry) {
+    const bool succeeded = process_file(entry);
+    done += succeeded ? 1 : 0;
+    return succeeded;
+  });
+  show_result_log(QString::fromLocal8Bit(batch_end_line(entries, done, output_directory())));
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "gui/control_ids.h"
 #include "gui/message_box.h"
 #include "gui/pages/list/entry_files.h"
 #include "gui/pages/list/file_list.h"
@@ -18,17 +19,21 @@ CMuxPage::CMuxPage(AppSettings& settings, QWidget* parent)
     : CListPage(settings, QStringLiteral("muxPage"), kAddFilter, parent),
       add_new_(new QPushButton(tr("Add &New..."), this)),
       edit_(new QPushButton(tr("&Edit..."), this)) {
-  add_new_->setObjectName("ctl1041");
-  edit_->setObjectName("ctl1042");
+  add_new_->setObjectName(ctl::kAddNew);
+  edit_->setObjectName(ctl::kEdit);
   add_list_button(add_new_);
   add_list_button(edit_);
   connect(add_new_, &QPushButton::clicked, this, &CMuxPage::add_new);
   connect(edit_, &QPushButton::clicked, this, &CMuxPage::edit_selected);
+  // A double click or Enter on an entry.
+  connect(file_list(), &QListWidget::itemActivated, this, &CMuxPage::edit_selected);
+  add_new_->setToolTip(tr("Make a new mux file and add it to the list"));
+  edit_->setToolTip(tr("Edit the selected mux file (double click or Enter on it)"));
   finish_tab_order({});
   list_changed();
 }
 
-void CMuxPage::list_changed() { edit_->setEnabled(file_list()->has_selection()); }
+void CMuxPage::list_changed() { edit_->setEnabled(file_list()->selected_count() == 1); }
 
 void CMuxPage::add_new() {
   open_script_dialog(MuxScript{}, CProgramStreamDlg::Mode::new_file, QString());
