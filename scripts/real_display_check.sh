@@ -26,13 +26,6 @@ if [ -z "${KELMUX_ON_XVFB:-}" ]; then
   KELMUX_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$out"
 fi
 
-# On a real display Qt starts its D-Bus thread, whose library leaks a read
-# buffer at exit. The leak suppressions name it by its function, which only
-# the slow unwinder finds on the stack: libdbus keeps no frame pointers.
-if [ -n "${ASAN_OPTIONS+set}" ]; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
-fi
-
 rm -rf "$out"
 mkdir -p "$out"
 scratch=$(mktemp -d)
