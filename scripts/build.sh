@@ -18,7 +18,8 @@ case "$flavour" in
   *) echo "usage: $0 release|sanitize|fuzz [targets...]" >&2; exit 2 ;;
 esac
 
-cmake -S "$root" -B "$root/$dir" -G Ninja "${args[@]}" >/dev/null
+# The project's own builds take every warning as an error.
+cmake -S "$root" -B "$root/$dir" -G Ninja -DKELMUX_WERROR=ON "${args[@]}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$root/$dir" --target "$@"
 else

@@ -15,6 +15,7 @@ packages=(
   qt6-base-private-dev                       # window tests that queue input as a display does
   qt6-svg-dev                                # kelmuxw's built-in icon, drawn from its SVG
   xvfb xauth fonts-dejavu-core               # GUI tests and screenshots
+  fonts-noto-mono                            # "monospace" as most desktops resolve it
   openbox wmctrl                             # the programs on a real display, closed as a user does
   xdg-utils libfile-mimeinfo-perl            # desktop associations (judged in tests)
   libglib2.0-bin                             # gio: the desktop's type guess and launcher in tests

@@ -1,13 +1,12 @@
 #include "player/ui/control_record.h"
 
 #include "player/ui/message_boxes.h"
+#include "player/ui/number_text.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-
-#include <optional>
 
 bool BoundValue::is_number() const {
   return !std::holds_alternative<std::monostate>(target_) && !is_text();
@@ -45,46 +44,6 @@ QEvent::Type FieldCommittedEvent::registered_type() {
 
 namespace {
 
-// A number as typed: its low 32 bits (what the field stores) and whether it
-// was larger than the bound field holds.
-struct TypedNumber {
-  std::uint32_t low = 0;
-  bool too_large = false;
-};
-
-int digit_value(QChar c, int base) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9')
-    return u - u'0';
-  if (base == 16 && u >= u'a' && u <= u'f')
-    return u - u'a' + 10;
-  if (base == 16 && u >= u'A' && u <= u'F')
-    return u - u'A' + 10;
-  return -1;
-}
-
-// Digits of the base with spaces skipped; empty text is 0; anything else
-// refuses.
-std::optional<TypedNumber> parse_number(const QString& text, int base, bool word) {
-  const std::uint64_t limit = word ? 0xFFFF : 0xFFFFFFFF;
-  std::uint64_t value = 0; // stays below limit x base + base
-  TypedNumber number;
-  for (QChar c : text) {
-    if (c == QLatin1Char(' '))
-      continue;
-    const int digit = digit_value(c, base);
-    if (digit < 0)
-      return std::nullopt;
-    number.low = number.low * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > limit) {
-      number.too_large = true;
-      value = limit + 1;
-    }
-  }
-  return number;
-}
-
 QString range_message(const ControlRecord& record) {
   if (record.min == record.max)
     return QStringLiteral("Value can only be %1.").arg(record.min);
@@ -107,7 +66,10 @@ void refuse(const ControlRecord& record, const QString& text) {
 // Steps for a number field; false when refused.
 bool commit_number(const ControlRecord& record, const QLineEdit& edit) {
   const bool hex = record.flags & CF_HEX;
-  const auto number = parse_number(edit.text(), hex ? 16 : 10, record.bound.is_word());
+  const QString text = edit.text();
+  const std::u16string_view typed(reinterpret_cast<const char16_t*>(text.utf16()),
+                                  static_cast<std::size_t>(text.size()));
+  const auto number = parse_typed_number(typed, hex ? 16 : 10, record.bound.is_word());
   if (!number) {
     refuse(record, hex ? QStringLiteral("This field accepts a hexadecimal value only.")
                        : QStringLiteral("This field accepts a numerical value only."));

@@ -5,10 +5,10 @@ set -euo pipefail
 build=${KELMUX_BUILD_DIR:?}
 shots=${KELMUX_SCREENSHOT_DIR:?}
 
-"$build/tests/wavory_options_window_qtest" screenshot
+"$build/tests/wavory_options_window_qtest" opens_with_the_settings_it_was_given
 "$build/tests/wavory_message_boxes_qtest" progress_window_shows_caption_and_percent
 
 scaled=$(mktemp -d)
 trap 'rm -rf "$scaled"' EXIT
-KELMUX_SCREENSHOT_DIR=$scaled QT_SCALE_FACTOR=2 "$build/tests/wavory_options_window_qtest" screenshot
+KELMUX_SCREENSHOT_DIR=$scaled QT_SCALE_FACTOR=2 "$build/tests/wavory_options_window_qtest" opens_with_the_settings_it_was_given
 mv "$scaled/wavory_options.png" "$shots/wavory_options_2x.png"

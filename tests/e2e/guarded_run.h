@@ -33,7 +33,7 @@ inline GuardedRun run_guarded(const std::string& program, const std::vector<std:
   // prlimit sets the limits for the program only; an ignored SIGXFSZ survives
   // exec, so a write past the file-size limit fails with EFBIG instead of
   // killing the program. /usr/bin/time writes the program's peak memory in
-  // KiB and its wall time in seconds.
+  // KiB and its user and system processor time in seconds.
   std::vector<std::string> argv{"timeout", std::to_string(guard.timeout_seconds), "sh",
                                 "-c",      "trap '' XFSZ; exec \"$@\"",           "sh",
                                 "prlimit"};

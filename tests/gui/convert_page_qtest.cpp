@@ -101,9 +101,9 @@ private slots:
       const char* message;
     };
     const Case cases[] = {
-        {"ctl1023", "duv_m2_vlc1_alt.mpg", "movie.zms",
+        {ctl::kMpegVideo, "duv_m2_vlc1_alt.mpg", "movie.zms",
          "the file is an MPEG-2 program stream: choose MPEG2 Program Stream (ZMS)"},
-        {"ctl1024", "duv_m2_vlc1_alt.m2v", "video.m2v",
+        {ctl::kZms, "duv_m2_vlc1_alt.m2v", "video.m2v",
          "the file is an MPEG video elementary stream: choose MPEG Video Elementary Stream"},
     };
     for (const Case& c : cases) {

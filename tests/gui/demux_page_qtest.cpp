@@ -13,6 +13,7 @@
 #include "gui/progress/batch_hooks.h"
 #include "gui/progress/processing_dlg.h"
 #include "tests/gui/page_test_support.h"
+#include "tests/gui/phase_progress_watch.h"
 #include "tests/support/qt_test_main.h"
 
 namespace fs = std::filesystem;
@@ -179,19 +180,15 @@ private slots:
     PageHarness<CDemuxPage> h;
     QVERIFY(h.drop({in.file("c.zms"), in.file("a.zms"), in.file("b.zms")}));
     h.set_output(out.path(), true);
+    // Cancel at the second file's first progress.
     bool pressed = false;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-      CProcessingDlg* dialog = processing_dialog();
-      if (pressed || dialog == nullptr || !dialog->isVisible() ||
-          !control<QLabel>(dialog, ctl::kBatchLine)->text().startsWith("2/3"))
+    const PhaseProgressWatch watch([&](CProcessingDlg* dialog, int percent) {
+      if (pressed || percent == 0 || !control<QLabel>(dialog, ctl::kBatchLine)->text().startsWith("2/3"))
         return;
       pressed = true;
       QTest::mouseClick(control<QPushButton>(dialog, ctl::kCancel), Qt::LeftButton);
     });
-    watcher.start(1);
     const QString log = h.start();
-    watcher.stop();
     QVERIFY(pressed);
     QCOMPARE(h.boxes.texts(),
              QStringList{q("file name: " + in.file("b.zms") + "\noperation aborted")});

@@ -4,7 +4,6 @@
 // no report of another file; Save writes the report exactly and reports a
 // failure; Browse and drops show a file.
 #include <QComboBox>
-#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +14,7 @@
 #include "gui/pages/info/info_page.h"
 #include "gui/progress/batch_state.h"
 #include "tests/gui/page_test_support.h"
+#include "tests/support/fixed_pitch.h"
 #include "tests/support/qt_test_main.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +75,7 @@ private slots:
                                  "6:MPEG2 Video", "7:ZMS"}));
     auto* report = control<QPlainTextEdit>(h.page(), ctl::kReport);
     QVERIFY(report->isReadOnly());
-    QVERIFY(QFontInfo(report->font()).fixedPitch());
+    QVERIFY(shows_fixed_pitch(report->font()));
     QVERIFY(!picture_of(h.page())->isVisible());
     bool version = false;
     for (QLabel* label : h.page()->findChildren<QLabel*>())
@@ -114,6 +114,7 @@ private slots:
     const QString expected = kelmux_report({path});
     QVERIFY(!expected.isEmpty());
     COMPARE_TEXT(report_of(h.page()), expected);
+    QVERIFY(columns_line_up(control<QPlainTextEdit>(h.page(), ctl::kReport)->font(), expected));
     QVERIFY(q(result_log().text()).startsWith(q(path) + "\n" + caption + "\n"));
     QCOMPARE(picture_of(h.page())->isVisible(), kind == "DUV");
   }

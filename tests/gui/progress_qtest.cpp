@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,7 +31,9 @@
 #include "gui/progress/result_dlg.h"
 #include "gui/text_file.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/phase_progress_watch.h"
 #include "tests/support/files.h"
+#include "tests/support/fixed_pitch.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_test_main.h"
 
@@ -274,21 +275,16 @@ private slots:
 
     // Cancel once the second file's first channel is a fifth done.
     bool pressed = false;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-      CProcessingDlg* dialog = processing_dialog();
-      if (pressed || dialog == nullptr || !dialog->isVisible() ||
-          !text_of(ctl::kBatchLine).startsWith("2/2") || bar_of(ctl::kPhaseBar) < 20)
+    const PhaseProgressWatch watch([&](CProcessingDlg* dialog, int percent) {
+      if (pressed || !text_of(ctl::kBatchLine).startsWith("2/2") || percent < 20)
         return;
       save_screenshot(dialog, "kelmuxw_progress");
       pressed = true;
       QTest::mouseClick(control<QPushButton>(dialog, ctl::kCancel), Qt::LeftButton);
     });
-    watcher.start(5);
     BoxRecorder boxes;
     const std::vector<std::string> inputs{"Music/a.wav", "Music/b.wav"};
     QVERIFY(!run_file_batch(inputs, [](const char* input) { return encode_adpcm(input); }));
-    watcher.stop();
     QVERIFY(pressed);
     QString log;
     read_result_log_when_shown(&log, "kelmuxw_result");
@@ -424,7 +420,8 @@ private slots:
     auto* view = control<QPlainTextEdit>(&dialog, ctl::kResultLog);
     QVERIFY(view->isReadOnly());
     QCOMPARE(view->toPlainText(), dialog.log());
-    QVERIFY(QFontInfo(view->font()).fixedPitch());
+    QVERIFY(shows_fixed_pitch(view->font()));
+    QVERIFY(columns_line_up(view->font(), dialog.log()));
     QVERIFY(view->font().pointSizeF() >= 8);
     QCOMPARE(dialog.windowTitle(), QString("Result"));
     QCOMPARE(control<QPushButton>(&dialog, ctl::kSave)->text(), QString("&Save..."));

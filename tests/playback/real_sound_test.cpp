@@ -278,35 +278,39 @@ TEST(RealSoundFailure, ServerWithoutOutputGivesTheText) {
 }
 
 // Once the sound card has been used, Qt's PulseAudio engine races its own
-// thread while the program exits and now and then aborts it (about one run
-// in eighty here, with a recorder on the monitor); the player ends without
-// the exit handlers. Twenty-five quick plays in a row must all end cleanly.
+// thread while the program exits and now and then aborts it (once in about
+// eighty runs when it was found; not once in a hundred plays without the
+// guard on a later, busy machine): the player ends without the exit
+// handlers. No affordable number of plays shows the race, so a few quick
+// plays in a row, with a recorder on the monitor, check that each ends
+// cleanly.
 TEST(RealSoundFailure, RepeatedPlaysExitCleanly) {
   ScratchDir dir;
   const std::string file = tone_file(dir, 2, 0.05, false);
-  ProcessResult r =
-      run_process({"bash", kHarness, "run", "bash", kHarness, "record", dir.file("rec.wav"), "bash",
-                   "-c", "for i in $(seq 25); do timeout 20 \"$0\" \"$1\" >/dev/null || exit; done",
-                   kPlayFile, file});
+  ProcessResult r = run_process(
+      {"bash", kHarness, "run", "bash", kHarness, "record", dir.file("rec.wav"), "bash", "-c",
+       "for i in 1 2 3; do timeout 20 \"$0\" \"$1\" >/dev/null || exit; done", kPlayFile, file});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// The server dies 0.5 s into an 8-second file: nothing more is queued, the
+// The server dies while a minute of sound plays: nothing more is queued, the
 // buffers come back, and playback finishes as at the end of the stream
-// instead of waiting out the sound.
+// instead of waiting out the sound. However slow the machine, the player
+// ends long before the sound would (the limit is a safety net).
 TEST(RealSoundFailure, ServerGoingAwayEndsPlayback) {
+  constexpr double kSoundSeconds = 60;
   ScratchDir dir;
-  const std::string file = tone_file(dir, 2, 8, false);
+  const std::string file = tone_file(dir, 2, kSoundSeconds, false);
   ProcessResult r = run_process(
       {"bash", kHarness, "run", "bash", "-c",
-       "timeout 30 \"$0\" \"$1\" & "
+       "timeout 40 \"$0\" \"$1\" & "
        "for i in $(seq 200); do [ -n \"$(pactl list short sink-inputs)\" ] && break; sleep 0.1; "
        "done; sleep 0.5; kill -KILL \"$PULSE_TEST_PID\"; wait $!",
        kPlayFile, file});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   double cpu = 0, wall = 99;
   ASSERT_EQ(std::sscanf(r.out.c_str(), "finished; cpu %lf s over %lf s", &cpu, &wall), 2) << r.out;
-  EXPECT_LT(wall, 4.0);
+  EXPECT_LT(wall, kSoundSeconds / 2);
 }
 
 } // namespace

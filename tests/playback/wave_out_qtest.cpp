@@ -85,15 +85,19 @@ private slots:
     QCOMPARE(tape.format.bits, 16);
   }
 
+  // The full buffer's turn never comes while the test runs: the empty one
+  // comes back all the same, and the full one only when the device is reset.
   void emptyBufferComesBackWithoutWaitingItsTurn() {
-    test_wave_tape().done_interval_ms = 300;
+    test_wave_tape().done_interval_ms = 600000;
     Recorder r;
     QVERIFY(r.open());
     Buffer full({1, 2, 3, 4}), empty({});
     QVERIFY(r.write(full));
     QVERIFY(r.write(empty));
-    QTRY_COMPARE_WITH_TIMEOUT(r.returned.size(), std::size_t(1), 200);
+    QTRY_COMPARE(r.returned.size(), std::size_t(1));
     QCOMPARE(r.returned[0], &empty.header);
+    QVERIFY(!r.returned_inside_call);
+    QVERIFY(r.out->reset());
     QTRY_COMPARE(r.returned.size(), std::size_t(2));
     QCOMPARE(r.returned[1], &full.header);
     QCOMPARE(test_wave_tape().write_lengths, (std::vector<std::uint32_t>{4, 0}));

@@ -5,11 +5,11 @@
 #include "player/ui/control_ids.h"
 #include "player/ui/help_dialog.h"
 #include "player/ui/wavory_program.h"
+#include "tests/support/fixed_pitch.h"
 #include "tests/support/qt_test_main.h"
 #include "tests/wavory/main_window_support.h"
 
 #include <QFile>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -47,7 +47,7 @@ private slots:
   void help_dialog_lists_the_options() {
     // What the dialog shows, read while it is open; then Exit closes it.
     QString title, text;
-    bool read_only = false, fixed_pitch = false, tab_past_first_column = false;
+    bool read_only = false, fixed_pitch = false, columns = false, tab_past_first_column = false;
     int scroll_across = -1, scroll_down = -1;
     QTimer::singleShot(0, [&] {
       QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
@@ -56,7 +56,8 @@ private slots:
       if (auto* edit = dialog->findChild<QPlainTextEdit*>(kHelpTextId)) {
         text = edit->toPlainText();
         read_only = edit->isReadOnly();
-        fixed_pitch = QFontInfo(edit->font()).fixedPitch();
+        fixed_pitch = shows_fixed_pitch(edit->font());
+        columns = columns_line_up(edit->font(), text);
         tab_past_first_column = edit->tabStopDistance() >
                                 QFontMetricsF(edit->font()).horizontalAdvance("\"OutputFile\"");
         scroll_across = edit->horizontalScrollBar()->maximum();
@@ -78,6 +79,7 @@ private slots:
                           "\"OutputFile\"\tOutput file to convert to"}));
     QVERIFY(read_only);
     QVERIFY(fixed_pitch);
+    QVERIFY(columns);
     QVERIFY(tab_past_first_column);
     QCOMPARE(scroll_across, 0); // every line shows whole
     QCOMPARE(scroll_down, 0);

@@ -114,6 +114,10 @@ private slots:
              QStringLiteral("Set as default player\nSelecting this option will allow you to "
                             "double-click any .ADS file in your desktop's file manager, to "
                             "automatically launch Wavory and play the file."));
+    // The window as it opens, for the screenshot run (the pointer on OK
+    // leaves no hover highlight on a field).
+    QTest::mouseMove(control("cmdOK"));
+    save_screenshot(window_.get(), "wavory_options");
   }
 
   void tab_order_follows_the_controls() {
@@ -297,11 +301,6 @@ private slots:
     });
     run_options_window(&owner, settings_);
     QVERIFY(seen);
-  }
-
-  void screenshot() {
-    QTest::mouseMove(control("cmdOK")); // no hover highlight on a field
-    save_screenshot(window_.get(), "wavory_options");
   }
 };
 
