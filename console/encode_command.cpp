@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/commands.h"
@@ -59,10 +60,14 @@ struct SampleEdit {
 };
 
 void apply_edit(AdsEncoder* encoder, const SampleEdit& edit) {
-  if (edit.flag != nullptr)
-    encoder->sample.*(edit.flag->field) = edit.flag->value;
-  else
+  if (edit.flag == nullptr) {
     edit.number->apply(encoder, edit.value);
+    return;
+  }
+  encoder->sample.*(edit.flag->field) = edit.flag->value;
+  // -8 and -16 state the sample size, so a wider one of the header no longer holds.
+  if (edit.flag->field == &PcmSampleFormat::eight_bit)
+    encoder->sample.wide_bytes = 0;
 }
 
 // Turns the sample options into edits, in order. False on a value that
@@ -84,18 +89,21 @@ bool collect_edits(const std::vector<std::string>& options, std::vector<SampleEd
   return true;
 }
 
-// The input kind by extension, overridden by the last of -wave, -aiff, -raw.
-AudioInputKind input_kind(const std::string& input, const std::vector<std::string>& options) {
-  AudioInputKind kind = audio_input_kind_of_name(input.c_str());
+// The input kind the last of -wave, -aiff, -raw asks for; else by the
+// file's header, then its extension (a file of another kind is refused).
+EngineResult input_kind(const std::string& input, const std::vector<std::string>& options,
+                        AudioInputKind* kind) {
+  bool chosen = false;
   for (const std::string& option : options) {
-    if (option == "wave")
-      kind = AudioInputKind::Wave;
-    else if (option == "aiff")
-      kind = AudioInputKind::Aiff;
-    else if (option == "raw")
-      kind = AudioInputKind::Raw;
+    for (const auto& [name, named] :
+         {std::pair{"wave", AudioInputKind::Wave}, std::pair{"aiff", AudioInputKind::Aiff},
+          std::pair{"raw", AudioInputKind::Raw}})
+      if (option == name) {
+        *kind = named;
+        chosen = true;
+      }
   }
-  return kind;
+  return chosen ? 0 : audio_input_kind_of_file(input.c_str(), kind);
 }
 
 bool has_option(const std::vector<std::string>& options, const char* name) {
@@ -131,12 +139,16 @@ int encode_command(const ConsoleSettings& settings) {
   if (!check_before_output(output, std::span(&input, 1)))
     return kExitFailure;
 
+  AudioInputKind kind = AudioInputKind::Raw;
+  r = input_kind(input, settings.options, &kind);
+  if (r < 0)
+    return fail_on(input, r);
   AdsEncoder* encoder = nullptr;
   r = ads_encoder_create(output.c_str(), settings.overwrite, has_option(settings.options, "a"),
                          &encoder);
   if (r < 0)
     return fail_on(output, r);
-  r = ads_encoder_attach(encoder, input_kind(input, settings.options), input.c_str());
+  r = ads_encoder_attach(encoder, kind, input.c_str());
   if (r < 0) {
     ads_encoder_release(encoder);
     return fail_on(input, r);

@@ -30,18 +30,19 @@ std::string error_text_take() {
 void error_text_clear() { pending().clear(); }
 
 void report_result(EngineResult code) {
-  const char* cause = noted_failure_cause(code);
+  const char* noted = noted_failure_cause(code);
+  const std::string cause = noted != nullptr ? noted : ""; // the notes are forgotten now
   forget_failure_notes();
   if (code >= 0) {
     error_text_clear();
     return;
   }
-  if (cause == nullptr) {
+  if (cause.empty()) {
     show_error(result_message(code));
     return;
   }
   error_text_append_line(result_message(code));
-  show_error(cause);
+  show_error(cause.c_str());
 }
 
 void report_file_result(const char* file_name, EngineResult code) {

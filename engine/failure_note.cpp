@@ -9,8 +9,8 @@ namespace {
 struct Notes {
   std::string file;
   EngineResult file_code = 0;
-  const char* cause = nullptr;
-  EngineResult cause_code = 0;
+  std::string cause;
+  EngineResult cause_code = 0; // 0: no cause noted
   // path -> the name its failures are reported on; a handful of entries.
   std::vector<std::pair<std::string, std::string>> blamed;
 };
@@ -34,12 +34,16 @@ void note_failed_file(std::string_view name, EngineResult code) {
   }
 }
 
-void note_failure_cause(const char* cause, EngineResult code) {
+void note_failure_cause(std::string_view cause, EngineResult code) {
   Notes& n = notes();
-  if (n.cause != nullptr)
+  if (n.cause_code != 0)
     return;
-  n.cause = cause;
-  n.cause_code = code;
+  try {
+    n.cause.assign(cause);
+    n.cause_code = code;
+  } catch (const std::bad_alloc&) {
+    n.cause.clear(); // the report then shows the code's message alone
+  }
 }
 
 const std::string* noted_failed_file(EngineResult code) {
@@ -49,14 +53,14 @@ const std::string* noted_failed_file(EngineResult code) {
 
 const char* noted_failure_cause(EngineResult code) {
   const Notes& n = notes();
-  return n.cause_code == code ? n.cause : nullptr;
+  return n.cause_code == code && code != 0 ? n.cause.c_str() : nullptr;
 }
 
 void forget_failure_notes() {
   Notes& n = notes();
   n.file.clear();
   n.file_code = 0;
-  n.cause = nullptr;
+  n.cause.clear();
   n.cause_code = 0;
 }
 

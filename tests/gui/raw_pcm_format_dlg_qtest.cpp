@@ -12,7 +12,7 @@
 namespace {
 
 // The HEK Encode page's defaults: 16 bit, stereo, little endian, signed, 44100 Hz.
-constexpr PcmSampleFormat kPageDefaults{0, 0, 1, 0, 44100};
+constexpr PcmSampleFormat kPageDefaults{0, 0, 1, 0, 44100, 0, 0};
 
 QStringList checked_radios(const QWidget* dialog) {
   QStringList names;
@@ -43,7 +43,7 @@ private slots:
   }
 
   void opensWithTheOtherChoices() {
-    CRawPcmFormatDlg dialog(PcmSampleFormat{1, 1, 0, 1, 8000});
+    CRawPcmFormatDlg dialog(PcmSampleFormat{1, 1, 0, 1, 8000, 0, 0});
     QCOMPARE(checked_radios(&dialog), QStringList({"ctl1027", "ctl1029", "ctl1032", "ctl1037"}));
     QCOMPARE(text_of(&dialog, "ctl1033"), QStringLiteral("8000"));
   }
