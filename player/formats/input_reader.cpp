@@ -6,6 +6,7 @@
 
 #include "player/formats/format_readers.h"
 #include "player/formats/player_hooks.h"
+#include "player/formats/sound_chunks.h"
 #include "player/formats/stream_layout.h"
 #include "player/formats/zms_packets.h"
 
@@ -85,6 +86,28 @@ std::size_t read_direct(AudioSession& session, std::uint8_t* destination, std::s
   if (session.input.remaining_length == 0)
     session.reader.at_end = true;
   return static_cast<std::size_t>(got);
+}
+
+// Reads the samples of a WAV or AIFF file stored otherwise than as signed
+// 16-bit little endian, for n bytes of those: whole samples only.
+std::size_t read_decoded(AudioSession& session, std::uint8_t* destination, std::size_t n) {
+  InputReader& reader = session.reader;
+  const SampleCoding& coding = session.input.coding;
+  const std::size_t samples = n / 2;
+  reader.raw.resize(samples * coding.bytes);
+  const std::int64_t got = read_source(session, reader.raw.data(), reader.raw.size());
+  if (got < 0) {
+    fail_read(reader);
+    return 0;
+  }
+  const std::size_t whole = static_cast<std::size_t>(got) / coding.bytes;
+  std::vector<std::int16_t>& pcm = reader.pcm;
+  pcm.resize(whole);
+  decode_sound_samples(coding, reader.raw.data(), pcm.data(), whole);
+  std::memcpy(destination, pcm.data(), 2 * whole);
+  if (session.input.remaining_length == 0)
+    reader.at_end = true;
+  return 2 * whole;
 }
 
 // Blocks of one half of a stereo chunk before its first terminator.
@@ -204,7 +227,10 @@ std::size_t input_read(AudioSession& session, void* destination, std::size_t n) 
   if (reader.failed || !reader.file.is_open())
     return 0;
   auto* out = static_cast<std::uint8_t*>(destination);
-  return reader.chunked ? read_chunked(session, out, n) : read_direct(session, out, n);
+  if (reader.chunked)
+    return read_chunked(session, out, n);
+  return session.input.coding == SampleCoding{} ? read_direct(session, out, n)
+                                                : read_decoded(session, out, n);
 }
 
 bool input_at_end(const AudioSession& session) { return session.reader.at_end; }

@@ -23,7 +23,8 @@ bool format_is_written(FormatKind format);
 std::optional<FormatKind> output_type_format(std::string_view type);
 
 // The output format the window derives from an input format: ZMS streams
-// and archive entries become WUK files, every other format stays.
+// and archive entries become WUK files, AIFF files WAV files, every other
+// format stays.
 FormatKind derived_output_format(FormatKind input);
 
 // An interleave an ADPCM format can take: rounded down to whole 16-byte

@@ -317,6 +317,8 @@ TEST(ReadStream, ReadErrorIsReportedNotTakenForTheEnd) {
   EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{"Unable to open input file."});
 }
 
+// Files that hold no sound are refused when they are opened; an empty
+// stream can still come from a RAW offset at the end of the file.
 TEST(ReadStream, EmptyStreamEndsAtTheFirstRead) {
   ScratchDir dir;
   for (const auto& [name, bytes] :
@@ -324,12 +326,18 @@ TEST(ReadStream, EmptyStreamEndsAtTheFirstRead) {
                                                   {"a.wuk", wuk_file(16, 8000, 2, 0x10, {})},
                                                   {"b.wuk", wuk_file(1, 8000, 2, 0x200, {})}}) {
     AudioSession session;
-    ASSERT_TRUE(detect(session, write_file(dir, name, bytes)));
-    const StreamRead r = read_stream(session);
-    EXPECT_TRUE(r.ended) << name;
-    EXPECT_EQ(r.calls, 1u) << name;
-    EXPECT_TRUE(r.bytes.empty()) << name;
+    EXPECT_FALSE(detect(session, write_file(dir, name, bytes))) << name;
+    EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{"The input file holds no sound."})
+        << name;
   }
+  AudioSession session;
+  ASSERT_TRUE(detect(session, write_file(dir, "a.raw", Bytes(64, 1))));
+  session.input.header_skip = 64;
+  ASSERT_TRUE(apply_header_skip(session));
+  const StreamRead r = read_stream(session);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.calls, 1u);
+  EXPECT_TRUE(r.bytes.empty());
 }
 
 } // namespace
