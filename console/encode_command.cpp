@@ -141,6 +141,8 @@ int encode_command(const ConsoleSettings& settings) {
 
   AudioInputKind kind = AudioInputKind::Raw;
   r = input_kind(input, settings.options, &kind);
+  if (r == 0)
+    r = ads_encoder_check_input(kind, input.c_str());
   if (r < 0)
     return fail_on(input, r);
   AdsEncoder* encoder = nullptr;

@@ -420,6 +420,21 @@ EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpc
   return 0;
 }
 
+EngineResult ads_encoder_check_input(AudioInputKind kind, const char* path) {
+  if (kind == AudioInputKind::Raw)
+    return 0;
+  AudioSource* opened = nullptr;
+  EngineResult r = audio_source_open(path, &opened);
+  RecordPtr<AudioSource, audio_source_close> source(opened);
+  PcmFormatRecord format{};
+  if (r == 0)
+    r = kind == AudioInputKind::Wave ? wave_read_header(source.get(), &format)
+                                     : aiff_read_header(source.get(), &format);
+  if (r == 0)
+    r = guard_allocation([&] { return check_sound_format(format, source->float_samples != 0); });
+  return r;
+}
+
 EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path) {
   return attach_sound_file(encoder, path, AudioInputKind::Wave, wave_read_header);
 }

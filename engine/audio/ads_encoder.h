@@ -53,6 +53,11 @@ EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_aiff(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path);
 
+// The front ends' check before the output is created: the header of a WAV
+// or AIFF input is read and refused as the attach operation would refuse it
+// (raw input: nothing to check), so a refused input leaves no output.
+EngineResult ads_encoder_check_input(AudioInputKind kind, const char* path);
+
 // The attach operation of the kind.
 EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const char* path);
 

@@ -31,8 +31,11 @@ bool encode_file(const std::string& input, const EncodeSettings& settings) {
   if (EngineResult r = entry_output_path(input, kAdsExtension, output); r < 0)
     return file_failed(output, r);
   AudioInputKind kind = AudioInputKind::Raw;
-  if (EngineResult r = encode_input_kind(input, settings.file_type, &kind); r < 0)
-    return file_failed(input, r);
+  EngineResult checked = encode_input_kind(input, settings.file_type, &kind);
+  if (checked == 0)
+    checked = ads_encoder_check_input(kind, input.c_str());
+  if (checked < 0)
+    return file_failed(input, checked);
   if (!check_before_output(output, std::span(&input, 1)))
     return false;
   AdsEncoder* encoder = nullptr;
