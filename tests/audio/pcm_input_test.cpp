@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/audio/pcm_input.h"
+#include "engine/failure_note.h"
 #include "tests/audio/audio_files.h"
 #include "tests/support/files.h"
 
@@ -463,6 +464,44 @@ TEST(SampleConversion, NarrowWideSamples) {
     narrow_wide_samples(format, c.in.data(), out, 1);
     EXPECT_EQ(static_cast<std::int16_t>(out[0] | out[1] << 8), c.expected) << c.name;
   }
+}
+
+// The automatic input kind: a WAV or AIFF header whatever the name, a
+// file of another kind refused, else the name.
+TEST(AudioInputKind, HeaderBeforeNameAndOtherKindsRefused) {
+  const Bytes wav = wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", kSamples)});
+  const Bytes aiff = aiff_file({aiff_comm(1, 16, extended_rate(8000)), aiff_ssnd(0, kSamples)});
+  const struct {
+    const char* name;
+    Bytes bytes;
+    EngineResult result;
+    AudioInputKind kind;
+  } cases[] = {
+      {"wave_named.raw", wav, 0, AudioInputKind::Wave},
+      {"aiff_named.wav", aiff, 0, AudioInputKind::Aiff},
+      {"headerless.aifc", kSamples, 0, AudioInputKind::Aiff},
+      {"headerless.AIF", kSamples, 0, AudioInputKind::Aiff},
+      {"headerless.wav", kSamples, 0, AudioInputKind::Wave},
+      {"headerless.pcm", kSamples, 0, AudioInputKind::Raw},
+      {"ads.wav", Bytes{'K', 'W', 'h', 'd', 0, 0}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Wave},
+      {"duv.raw", Bytes{'d', 'u', 'v', 'm', 0, 0}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Raw},
+      {"zms.raw", Bytes{0, 0, 1, 0xBA, 0x44}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Raw},
+      {"video.pcm", Bytes{0, 0, 1, 0xB3, 0x10}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Raw},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    write_bytes(dir.file(c.name), c.bytes);
+    AudioInputKind kind = AudioInputKind::Raw;
+    EXPECT_EQ(audio_input_kind_of_file(dir.file(c.name).c_str(), &kind), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(kind, c.kind) << c.name;
+    }
+    forget_failure_notes();
+  }
+  // A file that cannot be read is left to the reader, by its name.
+  AudioInputKind kind = AudioInputKind::Raw;
+  EXPECT_EQ(audio_input_kind_of_file(dir.file("missing.aiff").c_str(), &kind), 0);
+  EXPECT_EQ(kind, AudioInputKind::Aiff);
 }
 
 TEST(SampleConversion, SplitStereoChunk) {
