@@ -88,27 +88,11 @@ std::size_t read_direct(AudioSession& session, std::uint8_t* destination, std::s
   return static_cast<std::size_t>(got);
 }
 
-// Reads the samples of a WAV or AIFF file stored otherwise than as signed
-// 16-bit little endian, for n bytes of those: whole samples only.
-std::size_t read_decoded(AudioSession& session, std::uint8_t* destination, std::size_t n) {
-  InputReader& reader = session.reader;
-  const SampleCoding& coding = session.input.coding;
-  const std::size_t samples = n / 2;
-  reader.raw.resize(samples * coding.bytes);
-  const std::int64_t got = read_source(session, reader.raw.data(), reader.raw.size());
-  if (got < 0) {
-    fail_read(reader);
-    return 0;
-  }
-  const std::size_t whole = static_cast<std::size_t>(got) / coding.bytes;
-  std::vector<std::int16_t>& pcm = reader.pcm;
-  pcm.resize(whole);
-  decode_sound_samples(coding, reader.raw.data(), pcm.data(), whole);
-  std::memcpy(destination, pcm.data(), 2 * whole);
-  if (session.input.remaining_length == 0)
-    reader.at_end = true;
-  return 2 * whole;
-}
+// Samples of a WAV or AIFF file stored otherwise than as signed 16-bit
+// little endian are read and decoded this many at a time.
+constexpr std::size_t kDecodedSamples = 4096;
+
+bool is_decoded(const FileParams& input) { return !(input.coding == SampleCoding{}); }
 
 // Blocks of one half of a stereo chunk before its first terminator.
 std::size_t blocks_before_terminator(const std::uint8_t* half, std::size_t blocks) {
@@ -158,7 +142,11 @@ bool next_chunk(AudioSession& session) {
     reader.source_exhausted = true;
   if (got == 0)
     return true;
-  if (format_is_adpcm(session.input.format)) {
+  if (is_decoded(session.input)) {
+    const std::size_t whole = static_cast<std::size_t>(got) / session.input.coding.bytes;
+    decode_sound_samples(session.input.coding, reader.raw.data(), reader.pcm.data(), whole);
+    reader.pcm_bytes = 2 * whole;
+  } else if (format_is_adpcm(session.input.format)) {
     reader.pcm_bytes = decode_chunk(session);
     if (reader.pcm_bytes < reader.pcm.size() * 2)
       reader.source_exhausted = true; // a terminator ends the stream
@@ -210,9 +198,15 @@ bool input_open(AudioSession& session) {
   input.remaining_length = input.data_length;
   input.payload_position = input.first_payload_position;
   input.payload_remaining = input.first_payload_remaining;
-  reader.chunked = stream_is_chunked(input);
-  reader.raw.assign(reader.chunked ? chunk_file_bytes(input) : 0, 0);
-  reader.pcm.assign(reader.chunked ? chunk_pcm_bytes(input) / 2 : 0, 0);
+  const bool decoded = is_decoded(input);
+  reader.chunked = decoded || stream_is_chunked(input);
+  if (decoded) {
+    reader.raw.assign(kDecodedSamples * input.coding.bytes, 0);
+    reader.pcm.assign(kDecodedSamples, 0);
+  } else {
+    reader.raw.assign(reader.chunked ? chunk_file_bytes(input) : 0, 0);
+    reader.pcm.assign(reader.chunked ? chunk_pcm_bytes(input) / 2 : 0, 0);
+  }
   reader.pcm_bytes = 0;
   reader.delivered = 0;
   reader.source_exhausted = input.remaining_length == 0;
@@ -227,10 +221,7 @@ std::size_t input_read(AudioSession& session, void* destination, std::size_t n) 
   if (reader.failed || !reader.file.is_open())
     return 0;
   auto* out = static_cast<std::uint8_t*>(destination);
-  if (reader.chunked)
-    return read_chunked(session, out, n);
-  return session.input.coding == SampleCoding{} ? read_direct(session, out, n)
-                                                : read_decoded(session, out, n);
+  return reader.chunked ? read_chunked(session, out, n) : read_direct(session, out, n);
 }
 
 bool input_at_end(const AudioSession& session) { return session.reader.at_end; }
