@@ -3,6 +3,7 @@
 // existing output untouched.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/commands.h"
@@ -59,10 +60,14 @@ struct SampleEdit {
 // Applies the edits (a std::vector<SampleEdit>) in order.
 EngineResult apply_edits(const void* user, AdsEncoder* encoder) {
   for (const SampleEdit& edit : *static_cast<const std::vector<SampleEdit>*>(user)) {
-    if (edit.flag != nullptr)
-      encoder->sample.*(edit.flag->field) = edit.flag->value;
-    else
+    if (edit.flag == nullptr) {
       edit.number->apply(encoder, edit.value);
+      continue;
+    }
+    encoder->sample.*(edit.flag->field) = edit.flag->value;
+    // -8 and -16 state the sample size, so a wider one of the header no longer holds.
+    if (edit.flag->field == &PcmSampleFormat::eight_bit)
+      encoder->sample.wide_bytes = 0;
   }
   return 0;
 }
@@ -86,18 +91,21 @@ bool collect_edits(const std::vector<std::string>& options, std::vector<SampleEd
   return true;
 }
 
-// The input kind by extension, overridden by the last of -wave, -aiff, -raw.
-AudioInputKind input_kind(const std::string& input, const std::vector<std::string>& options) {
-  AudioInputKind kind = audio_input_kind_of_name(input.c_str());
+// The input kind the last of -wave, -aiff, -raw asks for; else by the
+// file's header, then its extension (a file of another kind is refused).
+EngineResult input_kind(const std::string& input, const std::vector<std::string>& options,
+                        AudioInputKind* kind) {
+  bool chosen = false;
   for (const std::string& option : options) {
-    if (option == "wave")
-      kind = AudioInputKind::Wave;
-    else if (option == "aiff")
-      kind = AudioInputKind::Aiff;
-    else if (option == "raw")
-      kind = AudioInputKind::Raw;
+    for (const auto& [name, named] :
+         {std::pair{"wave", AudioInputKind::Wave}, std::pair{"aiff", AudioInputKind::Aiff},
+          std::pair{"raw", AudioInputKind::Raw}})
+      if (option == name) {
+        *kind = named;
+        chosen = true;
+      }
   }
-  return kind;
+  return chosen ? 0 : audio_input_kind_of_file(input.c_str(), kind);
 }
 
 bool has_option(const std::vector<std::string>& options, const char* name) {
@@ -130,12 +138,17 @@ int encode_command(const ConsoleSettings& settings) {
   EngineResult r = command_output_path(settings, ".ads", output);
   if (r < 0)
     return fail_on(output, r);
-  const AdsEncodeRequest request{input.c_str(),
-                                 input_kind(input, settings.options),
-                                 output.c_str(),
-                                 settings.overwrite,
-                                 has_option(settings.options, "a"),
-                                 apply_edits,
-                                 &edits};
-  return ads_encode_file(request) < 0 ? kExitFailure : kExitSuccess;
+// Applies the edits (a std::vector<SampleEdit>) in order.
+EngineResult apply_edits(const void* user, AdsEncoder* encoder) {
+  for (const SampleEdit& edit : *static_cast<const std::vector<SampleEdit>*>(user)) {
+    if (edit.flag == nullptr) {
+      edit.number->apply(encoder, edit.value);
+      continue;
+    }
+    encoder->sample.*(edit.flag->field) = edit.flag->value;
+    // -8 and -16 state the sample size, so a wider one of the header no longer holds.
+    if (edit.flag->field == &PcmSampleFormat::eight_bit)
+      encoder->sample.wide_bytes = 0;
+  }
+  return 0;
 }

@@ -31,7 +31,7 @@ void error_text_clear() { pending().clear(); }
 
 void report_result(EngineResult code) {
   const char* noted = noted_failure_cause(code);
-  const std::string cause = noted != nullptr ? noted : "";
+  const std::string cause = noted != nullptr ? noted : ""; // the notes are forgotten now
   forget_failure_notes();
   if (code >= 0) {
     error_text_clear();

@@ -13,7 +13,8 @@
 // Notes the file that the failure with this code concerns. The first note
 // holds until it is taken or forgotten.
 void note_failed_file(std::string_view name, EngineResult code);
-// Notes the cause of the failure with this code (the text is copied).
+// Notes the cause of the failure with this code (the text is copied). The
+// first note holds until it is taken or forgotten.
 void note_failure_cause(std::string_view cause, EngineResult code);
 
 // The noted file when the code is the one it was noted with, else null.

@@ -6,6 +6,9 @@
 EngineResult ads_encode_file(const AdsEncodeRequest& request) {
   if (const EngineResult r = check_before_output_of(request.output, request.input); r < 0)
     return r;
+  // A header that cannot be read is refused before the output exists.
+  if (const EngineResult r = ads_encoder_check_input(request.kind, request.input); r < 0)
+    return report_file_code(request.input, r);
   AdsEncoder* encoder = nullptr;
   EngineResult r = ads_encoder_create(request.output, request.overwrite, request.adpcm, &encoder);
   if (r < 0)

@@ -11,6 +11,7 @@
 #include "engine/audio/adpcm_block_stream.h"
 #include "engine/byte_order.h"
 #include "engine/error_text.h"
+#include "engine/failure_note.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/temp_file.h"
@@ -41,6 +42,21 @@ EngineResult unit_done(EngineResult r, std::uint64_t& done, std::size_t bytes,
 }
 
 std::size_t channel_count(const AdsEncoder& encoder) { return encoder.sample.stereo ? 2 : 1; }
+
+// How the samples ads_encoder_read_input delivers are stored: wide samples
+// come narrowed to signed 16-bit little endian, the others as in the input.
+PcmSampleFormat delivered_format(const AdsEncoder& encoder) {
+  PcmSampleFormat format = encoder.sample;
+  if (format.wide_bytes != 0)
+    format = PcmSampleFormat{0, 0, format.stereo, 0, format.sample_rate, 0, 0};
+  return format;
+}
+
+// The bytes ads_encoder_read_input delivers for bytes of input sample data.
+std::uint64_t delivered_bytes(const AdsEncoder& encoder, std::uint64_t bytes) {
+  const auto wide = static_cast<std::uint64_t>(encoder.sample.wide_bytes);
+  return wide == 0 ? bytes : bytes / wide * 2;
+}
 
 constexpr std::size_t kWriteBehindBytes = 64 * 1024;
 
@@ -96,7 +112,9 @@ EngineResult run_pcm(AdsEncoder* encoder) {
   const std::size_t channels = channel_count(*encoder);
   const std::size_t interleave = encoder->interleave_size;
   const std::size_t unit = channels * interleave;
-  const bool eight_bit = encoder->sample.eight_bit != 0;
+  const PcmSampleFormat format = delivered_format(*encoder);
+  const bool eight_bit = format.eight_bit != 0;
+  const std::uint64_t total_bytes = delivered_bytes(*encoder, encoder->input_size);
   const std::size_t read_size = eight_bit ? channels * (interleave / 2) : unit;
   Phase phase(eight_bit ? "processing 8 bit PCM..." : "processing 16 bit PCM...");
   WriteBuffer body(encoder->writer->file, &encoder->writer->header.body_size);
@@ -116,17 +134,17 @@ EngineResult run_pcm(AdsEncoder* encoder) {
             return 0;
           if (eight_bit) {
             std::fill(samples.begin(), samples.end(), 0);
-            widen_8bit_samples(encoder->sample, narrow.data(), samples.data(), got);
+            widen_8bit_samples(format, narrow.data(), samples.data(), got);
           } else {
             std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0);
-            normalize_16bit_samples(encoder->sample, samples.data(), got / 2);
+            normalize_16bit_samples(format, samples.data(), got / 2);
           }
           const std::uint8_t* unit_bytes = samples.data();
           if (channels == 2) {
             split_stereo_chunk(samples.data(), split.data(), interleave);
             unit_bytes = split.data();
           }
-          r = unit_done(body.put(unit_bytes, unit), total, got, encoder->input_size);
+          r = unit_done(body.put(unit_bytes, unit), total, got, total_bytes);
           if (r < 0)
             return r;
         }
@@ -174,7 +192,9 @@ EngineResult encode_channel(AdsEncoder* encoder, std::size_t c, TempFile& temp) 
   RecordPtr<AdpcmBlockStream, adpcm_block_stream_free> stream(created);
 
   const std::size_t channels = channel_count(*encoder);
-  const std::size_t frame_size = (encoder->sample.eight_bit ? 1 : 2) * channels;
+  const PcmSampleFormat format = delivered_format(*encoder);
+  const std::size_t frame_size = (format.eight_bit ? 1 : 2) * channels;
+  const std::uint64_t total_bytes = delivered_bytes(*encoder, encoder->input_size);
   char caption[40];
   std::snprintf(caption, sizeof caption, "encode ADPCM channel = %d", static_cast<int>(c));
   Phase phase(channels == 2 ? caption : "encode ADPCM...");
@@ -189,9 +209,8 @@ EngineResult encode_channel(AdsEncoder* encoder, std::size_t c, TempFile& temp) 
     if (got == 0)
       return flush_after(blocks, adpcm_block_stream_finish(stream.get()));
     const std::size_t count = got / frame_size;
-    pick_channel(encoder->sample, frames.data(), count, channels, c, samples);
-    r = unit_done(adpcm_block_stream_put(stream.get(), samples, count), total, got,
-                  encoder->input_size);
+    pick_channel(format, frames.data(), count, channels, c, samples);
+    r = unit_done(adpcm_block_stream_put(stream.get(), samples, count), total, got, total_bytes);
     if (r < 0)
       return r;
   }
@@ -262,15 +281,16 @@ std::uint64_t block_stream_bytes(std::uint64_t bytes, std::uint64_t frame_size) 
 
 // The body the job writes for bytes of input: whole units of channels x
 // interleave size bytes.
-std::uint64_t body_bytes(const AdsEncoder& encoder, std::uint64_t bytes) {
+std::uint64_t body_bytes(const AdsEncoder& encoder, std::uint64_t input_bytes) {
   const std::uint64_t channels = channel_count(encoder);
   const std::uint64_t interleave = encoder.interleave_size;
-  const std::uint64_t sample_bytes = encoder.sample.eight_bit ? 1 : 2;
+  const std::uint64_t bytes = delivered_bytes(encoder, input_bytes);
+  const bool eight_bit = delivered_format(encoder).eight_bit != 0;
+  const std::uint64_t sample_bytes = eight_bit ? 1 : 2;
   if (encoder.adpcm)
     return round_up(block_stream_bytes(bytes, sample_bytes * channels), interleave) * channels;
   // 8-bit samples are read half a unit at a time and written widened.
-  const std::uint64_t read =
-      encoder.sample.eight_bit ? channels * (interleave / 2) : channels * interleave;
+  const std::uint64_t read = eight_bit ? channels * (interleave / 2) : channels * interleave;
   return read == 0 ? 0 : round_up(bytes, read) / read * channels * interleave;
 }
 
@@ -298,6 +318,31 @@ EngineResult open_input(AdsEncoder* encoder, const char* path, AudioInputKind ki
 
 using HeaderReader = EngineResult (*)(AudioSource* source, PcmFormatRecord* record);
 
+// Bytes per stored sample of a header, or 0 for samples that are not read:
+// integers of 1 to 32 bits (in whole bytes), floats of 32 or 64 bits.
+int stored_sample_bytes(const PcmFormatRecord& format, bool float_samples) {
+  const int bits = format.bits_per_sample;
+  if (float_samples)
+    return bits == 32 || bits == 64 ? bits / 8 : 0;
+  return bits >= 1 && bits <= 32 ? (bits + 7) / 8 : 0;
+}
+
+// Refuses what the encoder cannot take from a header, noting why.
+EngineResult check_sound_format(const PcmFormatRecord& format, bool float_samples) {
+  std::string cause;
+  if (format.channels != 1 && format.channels != 2)
+    cause = "the file has " + std::to_string(format.channels) +
+            " channels: only mono and stereo sound is read";
+  else if (stored_sample_bytes(format, float_samples) == 0)
+    cause = std::to_string(format.bits_per_sample) + "-bit " +
+            (float_samples ? "float" : "integer") +
+            " samples are not read: 8 to 32-bit integer and 32 or 64-bit float samples are";
+  else
+    return 0;
+  note_failure_cause(cause, ERR_INVALID_AUDIO_FORMAT);
+  return ERR_INVALID_AUDIO_FORMAT;
+}
+
 // Opens a WAV or AIFF input and takes the sample description from its header.
 EngineResult attach_sound_file(AdsEncoder* encoder, const char* path, AudioInputKind kind,
                                HeaderReader read_header) {
@@ -307,14 +352,42 @@ EngineResult attach_sound_file(AdsEncoder* encoder, const char* path, AudioInput
     r = read_header(encoder->input, &format);
   if (r < 0)
     return r;
+  const bool float_samples = encoder->input->float_samples != 0;
+  r = guard_allocation([&] { return check_sound_format(format, float_samples); });
+  if (r < 0)
+    return r;
+  const int width = stored_sample_bytes(format, float_samples);
   PcmSampleFormat& sample = encoder->sample;
-  sample.eight_bit = format.bits_per_sample == 8;
-  sample.big_endian = kind == AudioInputKind::Aiff;
+  sample.eight_bit = width == 1;
+  sample.big_endian = encoder->input->big_endian_samples;
   sample.stereo = format.channels == 2;
   sample.sample_rate = format.sample_rate;
-  // 8-bit WAV data is unsigned; 16-bit WAV and all AIFF data are signed.
+  // 8-bit WAV data is unsigned; all other WAV data and all AIFF data are signed.
   sample.unsigned_samples = kind == AudioInputKind::Wave && sample.eight_bit;
+  sample.wide_bytes = width > 2 || float_samples ? width : 0;
+  sample.float_samples = float_samples;
   encoder->input_size = audio_source_data_size(encoder->input);
+  return 0;
+}
+
+// Reads wide samples for count bytes of 16-bit samples and narrows them.
+EngineResult read_wide_input(AdsEncoder* encoder, std::uint8_t* buffer, std::size_t count,
+                             std::size_t* got) {
+  *got = 0;
+  const auto width = static_cast<std::size_t>(encoder->sample.wide_bytes);
+  std::vector<std::uint8_t>& wide = encoder->wide_input;
+  EngineResult r = guard_allocation([&]() -> EngineResult {
+    wide.resize(count / 2 * width);
+    return 0;
+  });
+  std::size_t read = 0;
+  if (r == 0)
+    r = audio_source_read(encoder->input, wide.data(), wide.size(), &read);
+  if (r != 0)
+    return r;
+  const std::size_t samples = read / width;
+  narrow_wide_samples(encoder->sample, wide.data(), buffer, samples);
+  *got = samples * 2;
   return 0;
 }
 
@@ -345,6 +418,21 @@ EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpc
   }
   *encoder = job;
   return 0;
+}
+
+EngineResult ads_encoder_check_input(AudioInputKind kind, const char* path) {
+  if (kind == AudioInputKind::Raw)
+    return 0;
+  AudioSource* opened = nullptr;
+  EngineResult r = audio_source_open(path, &opened);
+  RecordPtr<AudioSource, audio_source_close> source(opened);
+  PcmFormatRecord format{};
+  if (r == 0)
+    r = kind == AudioInputKind::Wave ? wave_read_header(source.get(), &format)
+                                     : aiff_read_header(source.get(), &format);
+  if (r == 0)
+    r = guard_allocation([&] { return check_sound_format(format, source->float_samples != 0); });
+  return r;
 }
 
 EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path) {
@@ -378,6 +466,8 @@ EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const 
 
 EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
                                     std::size_t* got) {
+  if (encoder->sample.wide_bytes != 0)
+    return read_wide_input(encoder, static_cast<std::uint8_t*>(buffer), count, got);
   return audio_source_read(encoder->input, buffer, count, got);
 }
 

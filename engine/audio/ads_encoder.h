@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/audio/ads_file.h"
 #include "engine/audio/pcm_input.h"
@@ -28,8 +29,9 @@ struct AdsEncoder {
   std::uint32_t interleave_size; // bytes per channel per unit
   std::uint32_t loop_start;
   std::uint32_t loop_end;
-  std::uint64_t input_size; // bytes of input sample data
-  int completed;            // the run succeeded: release puts the output in place
+  std::uint64_t input_size;             // bytes of input sample data
+  int completed;                        // the run succeeded: release puts the output in place
+  std::vector<std::uint8_t> wide_input; // wide samples read, before they are narrowed
 };
 
 inline constexpr std::uint32_t kAdsAdpcmInterleave = 32;
@@ -44,16 +46,26 @@ EngineResult ads_encoder_create(const char* output_path, int overwrite, int adpc
                                 AdsEncoder** encoder);
 
 // Open the input and fill the sample description from its header (WAV:
-// 8-bit data is unsigned; AIFF: big endian, signed; raw: the defaults, the
-// whole file as data). Whatever they opened stays with the job, also on failure.
+// 8-bit data is unsigned; AIFF: signed, big endian unless 'sowt'; samples of
+// 17 to 32 bits and float samples are wide; raw: the defaults, the whole
+// file as data). A header of more than two channels, or of samples that are
+// not read, is refused with ERR_INVALID_AUDIO_FORMAT and a cause naming what
+// it holds. Whatever they opened stays with the job, also on failure.
 EngineResult ads_encoder_attach_wave(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_aiff(AdsEncoder* encoder, const char* path);
 EngineResult ads_encoder_attach_raw(AdsEncoder* encoder, const char* path);
 
+// The front ends' check before the output is created: the header of a WAV
+// or AIFF input is read and refused as the attach operation would refuse it
+// (raw input: nothing to check), so a refused input leaves no output.
+EngineResult ads_encoder_check_input(AudioInputKind kind, const char* path);
+
 // The attach operation of the kind.
 EngineResult ads_encoder_attach(AdsEncoder* encoder, AudioInputKind kind, const char* path);
 
-// Up to count bytes of the input's sample data; RESULT_END_OF_FILE when none came.
+// Up to count bytes of the input's sample data (wide samples narrowed to
+// 16 bits: count and *got are then bytes of 16-bit samples); RESULT_END_OF_FILE
+// when none came.
 EngineResult ads_encoder_read_input(AdsEncoder* encoder, void* buffer, std::size_t count,
                                     std::size_t* got);
 // Back to the first sample of the input.

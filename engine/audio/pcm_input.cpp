@@ -1,89 +1,59 @@
 #include "engine/audio/pcm_input.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/byte_order.h"
+#include "engine/failure_note.h"
+#include "engine/info/file_kind.h"
 #include "engine/output_path.h"
 #include "engine/record.h"
 
 namespace {
 
-enum class ByteOrder { little, big };
-
-constexpr std::size_t kFormHeaderBytes = 12; // "RIFF"/"FORM", size, form type
-constexpr std::size_t kChunkHeaderBytes = 8; // identifier, size
-constexpr std::size_t kWaveFormatBytes = 16;
-constexpr std::size_t kAiffCommBytes = 18;
-constexpr std::size_t kSsndHeadBytes = 8; // offset, block size
-
-struct ChunkHeader {
-  char id[4];
-  std::uint32_t size;
-};
-
-// Reads one chunk header; *got is the number of bytes that came (missing ones read as zero).
-EngineResult read_chunk_header(EngineFile* file, ByteOrder order, ChunkHeader* chunk,
-                               std::size_t* got) {
-  std::uint8_t bytes[kChunkHeaderBytes] = {};
-  EngineResult r = file_read_full(file, bytes, sizeof bytes, got);
-  std::memcpy(chunk->id, bytes, 4);
-  chunk->size = order == ByteOrder::little ? load_le32(bytes + 4) : load_be32(bytes + 4);
-  return r;
-}
-
-// Checks the 12-byte form header: form identifier at 0, form type at 8.
-EngineResult read_form_header(EngineFile* file, const char* form, const char* type,
-                              EngineResult refusal) {
-  std::uint8_t bytes[kFormHeaderBytes] = {};
-  std::size_t got = 0;
-  EngineResult r = file_read_full(file, bytes, sizeof bytes, &got);
-  if (r < 0)
-    return r;
-  if (got < sizeof bytes || std::memcmp(bytes, form, 4) != 0 ||
-      std::memcmp(bytes + 8, type, 4) != 0)
-    return refusal;
-  return 0;
-}
-
-// Reads chunk headers, skipping each chunk (and its pad byte when the size
-// is odd), until one named id; *chunk is that header.
-EngineResult find_chunk(EngineFile* file, ByteOrder order, const char* id, ChunkHeader* chunk) {
-  for (;;) {
-    std::size_t got = 0;
-    EngineResult r = read_chunk_header(file, order, chunk, &got);
-    if (r < 0)
-      return r;
-    if (got == 0)
-      return ERR_INVALID_AUDIO_FILE;
-    if (std::memcmp(chunk->id, id, 4) == 0)
-      return 0;
-    r = file_seek(file, static_cast<std::int64_t>(chunk->size) + (chunk->size & 1),
-                  SeekOrigin::current);
-    if (r < 0)
-      return r;
-  }
-}
-
-void set_window(AudioSource* source, std::uint64_t data_size, std::uint64_t data_start) {
-  source->data_size = data_size;
-  source->data_start = data_start;
-  source->position = 0;
-  source->ahead.forget();
-}
-
-// Sets the window to start at the current file position.
-EngineResult start_window(AudioSource* source, std::uint32_t data_size) {
-  std::int64_t at = 0;
-  EngineResult r = file_tell(source->file, &at);
-  if (r < 0)
-    return r;
-  set_window(source, data_size, static_cast<std::uint64_t>(at));
-  return 0;
-}
-
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+// A wide integer sample as a 32-bit value: its bytes most significant first,
+// the rest filled with zeros below.
+std::int32_t wide_integer(const PcmSampleFormat& format, const std::uint8_t* at) {
+  std::uint32_t value = 0;
+  const auto width = static_cast<std::size_t>(format.wide_bytes);
+  for (std::size_t i = 0; i < width; ++i) {
+    const std::uint8_t byte = format.big_endian ? at[i] : at[width - 1 - i];
+    value |= std::uint32_t{byte} << (24 - 8 * i);
+  }
+  if (format.unsigned_samples)
+    value ^= 0x80000000u;
+  return static_cast<std::int32_t>(value);
+}
+
+// A float sample scaled to a 32-bit value, rounded to nearest (halves away
+// from zero) and clipped; not a number gives 0.
+std::int32_t wide_float(const PcmSampleFormat& format, const std::uint8_t* at) {
+  double value = 0.0;
+  if (format.wide_bytes == 8) {
+    const std::uint64_t bits = format.big_endian ? load_be64(at) : load_le64(at);
+    value = std::bit_cast<double>(bits);
+  } else {
+    const std::uint32_t bits = format.big_endian ? load_be32(at) : load_le32(at);
+    value = std::bit_cast<float>(bits);
+  }
+  const double scaled = value * 2147483648.0;
+  if (!(scaled == scaled))
+    return 0;
+  if (scaled < 0)
+    return scaled <= INT32_MIN - 0.5 ? INT32_MIN : static_cast<std::int32_t>(scaled - 0.5);
+  return scaled >= INT32_MAX + 0.5 ? INT32_MAX : static_cast<std::int32_t>(scaled + 0.5);
+}
+
+// A 32-bit value scaled to 16 bits: halves rounded up, clipped at the top.
+std::int16_t to_16_bits(std::int32_t value) {
+  if (value > INT32_MAX - 0x8000)
+    return INT16_MAX;
+  return static_cast<std::int16_t>((std::int64_t{value} + 0x8000) >> 16);
+}
 
 } // namespace
 
@@ -143,84 +113,12 @@ EngineResult audio_source_close(AudioSource* source) {
   return 0;
 }
 
-EngineResult wave_read_header(AudioSource* source, PcmFormatRecord* record) {
-  EngineResult r = read_form_header(source->file, "RIFF", "WAVE", ERR_INVALID_WAVE_FILE);
-  if (r < 0)
-    return r;
-  ChunkHeader chunk{};
-  std::size_t got = 0;
-  r = read_chunk_header(source->file, ByteOrder::little, &chunk, &got);
-  if (r < 0)
-    return r;
-  std::uint8_t bytes[kWaveFormatBytes] = {};
-  r = file_read_full(source->file, bytes, sizeof bytes, &got);
-  if (r < 0)
-    return r;
-  *record = PcmFormatRecord{load_le16(bytes),     load_le16(bytes + 2),  load_le32(bytes + 4),
-                            load_le32(bytes + 8), load_le16(bytes + 12), load_le16(bytes + 14)};
-  if (record->format_tag != 1 || got != sizeof bytes || chunk.size != kWaveFormatBytes)
-    return ERR_INVALID_AUDIO_FORMAT;
-  r = find_chunk(source->file, ByteOrder::little, "data", &chunk);
-  if (r < 0)
-    return r;
-  return start_window(source, chunk.size);
-}
-
-double extended_to_double(const std::uint8_t bytes[10]) {
-  const bool negative = (bytes[0] & 0x80) != 0;
-  const int exponent = load_be16(bytes) & 0x7FFF;
-  const std::uint32_t hi = load_be32(bytes + 2);
-  const std::uint32_t lo = load_be32(bytes + 6);
-  if (exponent == 0 && hi == 0 && lo == 0)
-    return 0.0;
-  if (exponent == 0x7FFF)
-    return HUGE_VAL;
-  const double value =
-      std::ldexp(hi, exponent - 16383 - 31) + std::ldexp(lo, exponent - 16383 - 63);
-  return negative ? -value : value;
-}
-
-std::uint32_t rate_from_double(double value) {
-  if (!(value > -1.0 && value < 4294967296.0))
-    return 0;
-  return static_cast<std::uint32_t>(std::max(value, 0.0));
-}
-
-EngineResult aiff_read_header(AudioSource* source, PcmFormatRecord* record) {
-  EngineResult r = read_form_header(source->file, "FORM", "AIFF", ERR_INVALID_AIFF_FILE);
-  if (r < 0)
-    return r;
-  ChunkHeader chunk{};
-  std::size_t got = 0;
-  constexpr ByteOrder be = ByteOrder::big;
-  r = read_chunk_header(source->file, be, &chunk, &got);
-  if (r < 0)
-    return r;
-  std::uint8_t bytes[kAiffCommBytes] = {};
-  r = file_read_full(source->file, bytes, sizeof bytes, &got);
-  if (r < 0)
-    return r;
-  const std::uint16_t channels = load_be16(bytes);
-  const std::uint16_t bits = load_be16(bytes + 6);
-  const std::uint32_t rate = rate_from_double(extended_to_double(bytes + 8));
-  const auto block_align = static_cast<std::uint16_t>(std::uint32_t{channels} * bits / 8);
-  *record = PcmFormatRecord{1, channels, rate, block_align * rate, block_align, bits};
-  if (got != sizeof bytes || chunk.size != kAiffCommBytes)
-    return ERR_INVALID_AUDIO_FORMAT;
-  r = find_chunk(source->file, be, "SSND", &chunk);
-  if (r < 0)
-    return r;
-  std::uint8_t head[kSsndHeadBytes] = {};
-  r = file_read_full(source->file, head, sizeof head, &got);
-  if (r < 0)
-    return r;
-  const std::uint32_t offset = load_be32(head);
-  if (static_cast<std::int32_t>(offset) > 0) {
-    r = file_seek(source->file, offset, SeekOrigin::current);
-    if (r < 0)
-      return r;
-  }
-  return start_window(source, chunk.size - offset - static_cast<std::uint32_t>(kSsndHeadBytes));
+void audio_source_set_window(AudioSource* source, std::uint64_t data_size,
+                             std::uint64_t data_start) {
+  source->data_size = data_size;
+  source->data_start = data_start;
+  source->position = 0;
+  source->ahead.forget();
 }
 
 EngineResult raw_read_header(AudioSource* source) {
@@ -232,7 +130,7 @@ EngineResult raw_read_header(AudioSource* source) {
     r = file_seek(source->file, 0, SeekOrigin::start);
   if (r < 0)
     return r;
-  set_window(source, static_cast<std::uint64_t>(length), 0);
+  audio_source_set_window(source, static_cast<std::uint64_t>(length), 0);
   return 0;
 }
 
@@ -287,6 +185,17 @@ void widen_8bit_samples(const PcmSampleFormat& format, const std::uint8_t* bytes
   }
 }
 
+void narrow_wide_samples(const PcmSampleFormat& format, const std::uint8_t* bytes,
+                         std::uint8_t* out, std::size_t count) {
+  const auto width = static_cast<std::size_t>(format.wide_bytes);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* at = bytes + i * width;
+    const std::int32_t value =
+        format.float_samples ? wide_float(format, at) : wide_integer(format, at);
+    store_le16(out + 2 * i, static_cast<std::uint16_t>(to_16_bits(value)));
+  }
+}
+
 void split_stereo_chunk(const std::uint8_t* frames, std::uint8_t* destination,
                         std::size_t interleave) {
   for (std::size_t k = 0; k < interleave / 2; ++k) {
@@ -299,7 +208,28 @@ AudioInputKind audio_input_kind_of_name(const char* path) {
   const char* extension = file_extension(path);
   if (equal_ignoring_case(extension, "wav"))
     return AudioInputKind::Wave;
-  if (equal_ignoring_case(extension, "aif") || equal_ignoring_case(extension, "aiff"))
-    return AudioInputKind::Aiff;
+  for (const char* aiff : {"aif", "aiff", "aifc"})
+    if (equal_ignoring_case(extension, aiff))
+      return AudioInputKind::Aiff;
   return AudioInputKind::Raw;
+}
+
+EngineResult audio_input_kind_of_file(const char* path, AudioInputKind* kind) {
+  *kind = audio_input_kind_of_name(path);
+  FileKind found = FILE_KIND_UNKNOWN;
+  if (detect_file_kind(path, &found) < 0)
+    return 0;
+  switch (found) {
+  case FILE_KIND_WAVE:
+    *kind = AudioInputKind::Wave;
+    return 0;
+  case FILE_KIND_AIFF:
+    *kind = AudioInputKind::Aiff;
+    return 0;
+  case FILE_KIND_UNKNOWN:
+    return 0;
+  default:
+    note_failure_cause("not a sound file", ERR_INVALID_AUDIO_FILE);
+    return ERR_INVALID_AUDIO_FILE;
+  }
 }

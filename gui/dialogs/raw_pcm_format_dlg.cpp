@@ -77,6 +77,11 @@ void CRawPcmFormatDlg::accept() {
   std::uint32_t rate = 0;
   if (!rate_->take(&rate))
     return;
+  // Raw sound needs a rate: with 0 every encode of it would fail.
+  if (rate == 0) {
+    refuse(rate_, QStringLiteral("Enter a sampling rate from 1 to %1 Hz.").arg(kMaxSampleRate));
+    return;
+  }
   for (std::size_t i = 0; i < kPairs.size(); ++i) {
     const bool first_chosen = pairs_[i]->checkedId() == 0;
     format_.*kPairs[i].flag = first_chosen == kPairs[i].flag_on_first ? 1 : 0;

@@ -36,7 +36,10 @@ bool read_format(FileReader& file, const WavorySettings& settings,
                  std::span<const std::uint8_t> head, FileParams& params, StreamTable& table) {
   const std::string extension = extension_of(params.title);
   if (starts_with(head, 0, "RIFF") && starts_with(head, 8, "WAVE"))
-    return parse_wav_header(head, params);
+    return parse_wav_header(file, params);
+  if (starts_with(head, 0, "FORM") &&
+      (starts_with(head, 8, "AIFF") || starts_with(head, 8, "AIFC")))
+    return parse_aiff_header(file, head, params);
   if (starts_with(head, 0, "LOMp"))
     return parse_lom_header(head, params);
   if (starts_with(head, 0, "KWhd")) {
@@ -82,6 +85,11 @@ bool detect_input_file(AudioSession& session, const std::string& path, const std
     report_system_error("Unable to open input file.");
     return false;
   }
+  // A FIFO or a device has no sound to find and may never end.
+  if (!file.is_regular()) {
+    show_error_box("The input file is not a regular file (it is a FIFO, a device or a folder).");
+    return false;
+  }
   params.file_size = file.size();
   std::uint8_t bytes[kHeadBytes];
   const std::int64_t got = file.read_at(0, bytes, sizeof bytes);
@@ -92,6 +100,10 @@ bool detect_input_file(AudioSession& session, const std::string& path, const std
   const std::span<const std::uint8_t> head(bytes, static_cast<std::size_t>(got));
   if (!read_format(file, session.settings, head, params, table))
     return false;
+  if (table.entries.empty() && params.data_length == 0) {
+    show_error_box("The input file holds no sound.");
+    return false;
+  }
   if (!file.close()) {
     report_system_error("Unable to close input file.");
     return false;

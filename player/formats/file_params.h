@@ -19,21 +19,34 @@ enum class FormatKind : std::int32_t {
   LomAdpcm = 7,
   RawPcm = 8,
   RawAdpcm = 9,
+  AiffPcm = 10,
 };
 
-inline constexpr int kFormatKindCount = 10;
+inline constexpr int kFormatKindCount = 11;
 
 // Whether the format's sound data is 4-bit ADPCM blocks (else 16-bit PCM).
 bool format_is_adpcm(FormatKind format);
-// The family name in messages: "WAV", "ZMS", "WUK", "VAS", "STZ", "LOM", "RAW".
+// The family name in messages: "WAV", "ZMS", "WUK", "VAS", "STZ", "LOM", "RAW", "AIFF".
 const char* format_family(FormatKind format);
+
+// How the PCM samples of a WAV or AIFF file are stored; they are delivered
+// as signed 16-bit little endian. Every other format stores that already.
+struct SampleCoding {
+  std::uint8_t bytes = 2;        // 1, 2, 3 or 4 (integer), 4 or 8 (float)
+  bool float_samples = false;    // IEEE float
+  bool big_endian = false;       // most significant byte first
+  bool unsigned_samples = false; // offset by half the range (8-bit WAV)
+
+  bool operator==(const SampleCoding&) const = default;
+};
 
 struct FileParams {
   std::string path;  // full path of the file
   std::string title; // file name without directory
   FormatKind format = FormatKind::WavPcm;
   std::uint32_t sample_rate = 0;   // Hz
-  std::uint16_t bits = 0;          // always 16
+  std::uint16_t bits = 0;          // always 16: the bits delivered
+  SampleCoding coding;             // WAV and AIFF: how the file stores its samples
   std::uint16_t channels = 0;      // 1 or 2
   std::uint32_t interleave = 0;    // bytes of one channel per interleave unit
   std::uint16_t stream_number = 0; // ZMS sub-stream number, or archive entry index

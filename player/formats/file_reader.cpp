@@ -20,7 +20,7 @@ FileReader::~FileReader() { close(); }
 
 bool FileReader::open(const std::string& path) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return false;
   struct stat st {};
@@ -31,7 +31,8 @@ bool FileReader::open(const std::string& path) {
     return false;
   }
   fd_ = fd;
-  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   window_length_ = 0;
   return true;
 }
@@ -41,6 +42,7 @@ bool FileReader::close() {
     return true;
   const int result = ::close(fd_);
   fd_ = -1;
+  regular_ = false;
   window_length_ = 0;
   window_.clear();
   window_.shrink_to_fit();

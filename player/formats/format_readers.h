@@ -1,7 +1,8 @@
 // The readers of each input format's header or stream list, used by
 // detection. Each shows its own message and returns false on a refusal.
-// head holds the bytes read at the start of the file (at most 96); no field
-// is taken from beyond them.
+// head holds the bytes read at the start of the file (at most 96); the
+// header readers take no field from beyond them, except those of WAV and
+// AIFF, which walk the file's chunks.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,10 @@
 
 inline constexpr std::size_t kHeadBytes = 96;
 
-bool parse_wav_header(std::span<const std::uint8_t> head, FileParams& params);
+// WAV and AIFF walk their chunks through file; params.file_size is set.
+bool parse_wav_header(FileReader& file, FileParams& params);
+// head holds "FORM" and the form type ("AIFF" or "AIFC") at 8.
+bool parse_aiff_header(FileReader& file, std::span<const std::uint8_t> head, FileParams& params);
 bool parse_lom_header(std::span<const std::uint8_t> head, FileParams& params);
 // Also reads the ADS header at the start of each ZMS audio stream. Sets the
 // format, layout, data offset and the body size as data length.

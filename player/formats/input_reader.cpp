@@ -6,6 +6,7 @@
 
 #include "player/formats/format_readers.h"
 #include "player/formats/player_hooks.h"
+#include "player/formats/sound_chunks.h"
 #include "player/formats/stream_layout.h"
 #include "player/formats/zms_packets.h"
 
@@ -87,6 +88,12 @@ std::size_t read_direct(AudioSession& session, std::uint8_t* destination, std::s
   return static_cast<std::size_t>(got);
 }
 
+// Samples of a WAV or AIFF file stored otherwise than as signed 16-bit
+// little endian are read and decoded this many at a time.
+constexpr std::size_t kDecodedSamples = 4096;
+
+bool is_decoded(const FileParams& input) { return !(input.coding == SampleCoding{}); }
+
 // Blocks of one half of a stereo chunk before its first terminator.
 std::size_t blocks_before_terminator(const std::uint8_t* half, std::size_t blocks) {
   std::size_t j = 0;
@@ -135,7 +142,11 @@ bool next_chunk(AudioSession& session) {
     reader.source_exhausted = true;
   if (got == 0)
     return true;
-  if (format_is_adpcm(session.input.format)) {
+  if (is_decoded(session.input)) {
+    const std::size_t whole = static_cast<std::size_t>(got) / session.input.coding.bytes;
+    decode_sound_samples(session.input.coding, reader.raw.data(), reader.pcm.data(), whole);
+    reader.pcm_bytes = 2 * whole;
+  } else if (format_is_adpcm(session.input.format)) {
     reader.pcm_bytes = decode_chunk(session);
     if (reader.pcm_bytes < reader.pcm.size() * 2)
       reader.source_exhausted = true; // a terminator ends the stream
@@ -187,9 +198,15 @@ bool input_open(AudioSession& session) {
   input.remaining_length = input.data_length;
   input.payload_position = input.first_payload_position;
   input.payload_remaining = input.first_payload_remaining;
-  reader.chunked = stream_is_chunked(input);
-  reader.raw.assign(reader.chunked ? chunk_file_bytes(input) : 0, 0);
-  reader.pcm.assign(reader.chunked ? chunk_pcm_bytes(input) / 2 : 0, 0);
+  const bool decoded = is_decoded(input);
+  reader.chunked = decoded || stream_is_chunked(input);
+  if (decoded) {
+    reader.raw.assign(kDecodedSamples * input.coding.bytes, 0);
+    reader.pcm.assign(kDecodedSamples, 0);
+  } else {
+    reader.raw.assign(reader.chunked ? chunk_file_bytes(input) : 0, 0);
+    reader.pcm.assign(reader.chunked ? chunk_pcm_bytes(input) / 2 : 0, 0);
+  }
   input_restart(session);
   return true;
 }

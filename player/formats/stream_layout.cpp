@@ -10,8 +10,8 @@ struct FormatTraits {
 };
 
 constexpr FormatTraits kFormats[kFormatKindCount] = {
-    {false, "WAV"}, {false, "ZMS"}, {true, "ZMS"}, {false, "WUK"}, {true, "WUK"},
-    {true, "VAS"},  {true, "STZ"},  {true, "LOM"}, {false, "RAW"}, {true, "RAW"},
+    {false, "WAV"}, {false, "ZMS"}, {true, "ZMS"},  {false, "WUK"}, {true, "WUK"},   {true, "VAS"},
+    {true, "STZ"},  {true, "LOM"},  {false, "RAW"}, {true, "RAW"},  {false, "AIFF"},
 };
 
 const FormatTraits& traits(FormatKind format) {

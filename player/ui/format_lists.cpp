@@ -17,6 +17,7 @@ const FormatName kFormatNames[kFormatKindCount] = {
     {FormatKind::LomAdpcm, "LOM - Okaro Marl Sound - Compressed ADPCM", "lomc"},
     {FormatKind::RawPcm, "RAW - Raw Sound Data - Uncompressed PCM", "rawu"},
     {FormatKind::RawAdpcm, "RAW - Raw Sound Data - Compressed ADPCM", "rawc"},
+    {FormatKind::AiffPcm, "AIFF - Apple Audio Interchange - Uncompressed PCM", nullptr},
 };
 
 const FormatName& format_name(FormatKind format) { return kFormatNames[static_cast<int>(format)]; }
@@ -34,6 +35,8 @@ FormatKind derived_output_format(FormatKind input) {
   switch (input) {
   case FormatKind::ZmsPcm:
     return FormatKind::WukPcm;
+  case FormatKind::AiffPcm:
+    return FormatKind::WavPcm;
   case FormatKind::ZmsAdpcm:
   case FormatKind::VasAdpcm:
   case FormatKind::StzAdpcm:

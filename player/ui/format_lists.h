@@ -25,7 +25,8 @@ bool format_is_written(FormatKind format);
 std::optional<FormatKind> output_type_format(std::string_view type);
 
 // The output format the window derives from an input format: ZMS streams
-// and archive entries become WUK files, every other format stays.
+// and archive entries become WUK files, AIFF files WAV files, every other
+// format stays.
 FormatKind derived_output_format(FormatKind input);
 
 // The output format a file name asks for when no /OT is given: .wav WAV,

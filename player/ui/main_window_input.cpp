@@ -16,8 +16,8 @@
 namespace {
 
 const QStringList kOpenFilters = {
-    QStringLiteral("Common Audio Extensions (*.wav *.zms *.ads *.wuk *.lom *.vas *.stz *.xa2 *.raw "
-                   "*.pcm *.adpcm)"),
+    QStringLiteral("Common Audio Extensions (*.wav *.aif *.aiff *.aifc *.zms *.ads *.wuk *.lom "
+                   "*.vas *.stz *.xa2 *.raw *.pcm *.adpcm)"),
     QStringLiteral("All Files (*)"),
 };
 
@@ -26,7 +26,7 @@ constexpr const char* kInputValueFields[] = {"txtInputFreq", "txtInputSamples", 
 
 // How a format lets the user change the input's parameters.
 enum class InputRules {
-  Wav,     // everything fixed by the header; no interleave
+  Wav,     // everything fixed by the header; no interleave (WAV and AIFF)
   Single,  // fixed by the header; the interleave shown for stereo
   Streams, // as Single, with a stream to choose
   Raw,     // the user describes the file
@@ -35,6 +35,7 @@ enum class InputRules {
 InputRules input_rules(FormatKind format) {
   switch (format) {
   case FormatKind::WavPcm:
+  case FormatKind::AiffPcm:
     return InputRules::Wav;
   case FormatKind::WukPcm:
   case FormatKind::WukAdpcm:
@@ -136,6 +137,7 @@ void MainWindow::derive_output() {
   output.path = std::move(session_.output.path);
   output.title = std::move(session_.output.title);
   output.format = derived_output_format(session_.input.format);
+  output.coding = SampleCoding{}; // every output holds 16-bit samples
   session_.output = std::move(output);
   select_format(output_formats_, session_.output.format);
   on_output_format_changed();

@@ -18,11 +18,12 @@ for n in 1 27 28 29 56 22050 22051; do
   sox -r 22050 -c 2 -n -b 16 "$w/len_${n}_2.wav" synth "${n}s" sine 300 sine 500 gain -3
   sox -r 22050 -c 1 -n -b 16 "$w/len_${n}_1.wav" synth "${n}s" sine 300 gain -3
 done
-# Refused WAV files: ffmpeg's LIST chunk between "fmt " and "data", 32-bit
-# float (format tag 3), 8-bit samples.
+# WAV files of other layouts: ffmpeg's LIST chunk between "fmt " and "data",
+# 32-bit float (format tag 3), 8-bit samples; six channels, which are refused.
 $FFMPEG -f lavfi -i sine=frequency=440:sample_rate=16000 -t 0.2 -c:a pcm_s16le "$w/ffmpeg_list.wav"
 sox -r 16000 -c 1 -n -e floating-point -b 32 "$w/float.wav" synth 0.2 sine 440
 sox -r 16000 -c 1 -n -b 8 "$w/eight_bit.wav" synth 0.2 sine 440
+sox -r 16000 -c 6 -n -b 16 "$w/six_channels.wav" synth 0.2 sine 440
 # Round-trip material at 44100 Hz: a sweep and white noise, mono and stereo.
 sox -r 44100 -c 1 -n -b 16 "$w/sweep_mono.wav" synth 2 sine 30-16000 gain -4
 sox -r 44100 -c 2 -n -b 16 "$w/sweep_stereo.wav" synth 2 sine 30-16000 sine 16000-30 gain -4

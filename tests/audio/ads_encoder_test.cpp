@@ -8,6 +8,7 @@
 
 #include "engine/audio/adpcm_block_stream.h"
 #include "engine/audio/ads_encoder.h"
+#include "engine/error_text.h"
 #include "tests/audio/audio_files.h"
 #include "tests/support/files.h"
 #include "tests/support/test_sink.h"
@@ -224,20 +225,6 @@ TEST_F(AdsEncoderTest, AdpcmOfWaveDeclaringMoreDataThanPresent) {
   EXPECT_EQ(ads.body, stream);
 }
 
-TEST_F(AdsEncoderTest, AdpcmOfDataBeyondFileEndGivesOnlyClosingBlocks) {
-  Bytes file = wav_file({chunk("fmt ", wav_format(1, 2, 8000, 16)), chunk("data", {})});
-  file[40] = 0x40; // 64 bytes declared, none present
-  write_bytes(path("in.wav"), file);
-  RunResult r = encode(path("in.wav"), Input::wave, 1, path("out.ads"));
-  ASSERT_EQ(r.run, 0);
-  AdsContents ads = read_ads(path("out.ads"));
-  Bytes unit(adpcm_terminator_block, adpcm_terminator_block + 16);
-  unit.resize(32, 0);
-  unit.insert(unit.end(), adpcm_terminator_block, adpcm_terminator_block + 16);
-  unit.resize(64, 0);
-  EXPECT_EQ(ads.body, unit);
-}
-
 TEST_F(AdsEncoderTest, CancelDuringInterleavingLeavesNoOutputNorTemporaryFiles) {
   std::vector<std::int16_t> frames = ramp(2 * 28 * 10, 0, 11);
   write_bytes(path("in.raw"), pcm_bytes(frames));
@@ -280,6 +267,9 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveNoOutput) {
   write_bytes(path("empty.raw"), {});
   write_bytes(path("empty.wav"),
               wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {})}));
+  Bytes claims = wav_file({chunk("fmt ", wav_format(1, 2, 8000, 16)), chunk("data", {})});
+  claims[40] = 0x40; // 64 bytes declared, none present: the data runs to the end of the file
+  write_bytes(path("claims.wav"), claims);
   const struct {
     const char* in;
     Input kind;
@@ -288,6 +278,7 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveNoOutput) {
       {"in.raw", Input::raw, {}},                     // no sampling rate
       {"empty.raw", Input::raw, raw_format(1, 8000)}, // no data
       {"empty.wav", Input::wave, {}},
+      {"claims.wav", Input::wave, {}},
       {"in.raw", Input::raw, [](AdsEncoder* e) { raw_format(1, 8000)(e), e->interleave_size = 0; }},
   };
   for (const auto& c : cases) {
@@ -302,33 +293,75 @@ TEST_F(AdsEncoderTest, AttachTakesTheSampleDescriptionFromTheHeader) {
   const struct {
     const char* name;
     Input kind;
+    std::uint16_t tag; // WAV format tag; AIFF: 3 makes an AIFF-C 'fl32' file
     std::uint16_t channels;
     std::uint16_t bits;
-    int eight_bit, stereo, unsigned_samples, big_endian;
+    int eight_bit, stereo, unsigned_samples, big_endian, wide_bytes;
+    const char* refusal; // the cause of a refused header, else null
   } cases[] = {
-      {"wav8", Input::wave, 1, 8, 1, 0, 1, 0},     {"wav16", Input::wave, 2, 16, 0, 1, 0, 0},
-      {"wav24", Input::wave, 2, 24, 0, 1, 0, 0},   {"wav4ch", Input::wave, 4, 16, 0, 0, 0, 0},
-      {"aiff8", Input::aiff, 2, 8, 1, 1, 0, 1},    {"aiff16", Input::aiff, 1, 16, 0, 0, 0, 1},
-      {"aiff3ch", Input::aiff, 3, 16, 0, 0, 0, 1},
+      {"wav8", Input::wave, 1, 1, 8, 1, 0, 1, 0, 0, nullptr},
+      {"wav16", Input::wave, 1, 2, 16, 0, 1, 0, 0, 0, nullptr},
+      {"wav12", Input::wave, 1, 2, 12, 0, 1, 0, 0, 0, nullptr},
+      {"wav24", Input::wave, 1, 2, 24, 0, 1, 0, 0, 3, nullptr},
+      {"wav32", Input::wave, 1, 1, 32, 0, 0, 0, 0, 4, nullptr},
+      {"wavfloat", Input::wave, 3, 1, 32, 0, 0, 0, 0, 4, nullptr},
+      {"wavdouble", Input::wave, 3, 1, 64, 0, 0, 0, 0, 8, nullptr},
+      {"aiff8", Input::aiff, 1, 2, 8, 1, 1, 0, 1, 0, nullptr},
+      {"aiff16", Input::aiff, 1, 1, 16, 0, 0, 0, 1, 0, nullptr},
+      {"aiff24", Input::aiff, 1, 1, 24, 0, 0, 0, 1, 3, nullptr},
+      {"aifcfloat", Input::aiff, 3, 2, 32, 0, 1, 0, 1, 4, nullptr},
+      {"wav4ch", Input::wave, 1, 4, 16, 0, 0, 0, 0, 0,
+       "the file has 4 channels: only mono and stereo sound is read"},
+      {"aiff3ch", Input::aiff, 1, 3, 16, 0, 0, 0, 0, 0,
+       "the file has 3 channels: only mono and stereo sound is read"},
+      {"wav48", Input::wave, 1, 1, 48, 0, 0, 0, 0, 0,
+       "48-bit integer samples are not read: 8 to 32-bit integer and 32 or 64-bit float samples "
+       "are"},
+      {"wavfloat16", Input::wave, 3, 1, 16, 0, 0, 0, 0, 0,
+       "16-bit float samples are not read: 8 to 32-bit integer and 32 or 64-bit float samples "
+       "are"},
   };
   for (const auto& c : cases) {
-    const Bytes data = {0x80, 0x80, 0x80, 0x80};
-    write_bytes(path("in"), c.kind == Input::wave
-                                ? wav_file({chunk("fmt ", wav_format(1, c.channels, 8000, c.bits)),
-                                            chunk("data", data)})
-                                : aiff_file({aiff_comm(c.channels, c.bits, extended_rate(8000)),
-                                             aiff_ssnd(0, data)}));
+    const Bytes data(8, 0x80);
+    Bytes comm;
+    put_be(comm, c.channels, 2);
+    put_be(comm, 0, 4);
+    put_be(comm, c.bits, 2);
+    put_bytes(comm, extended_rate(8000));
+    put_text(comm, "fl32");
+    comm.insert(comm.end(), {0, 0});
+    write_bytes(
+        path("in"),
+        c.kind == Input::wave
+            ? wav_file(
+                  {chunk("fmt ", wav_format(c.tag, c.channels, 8000, c.bits)), chunk("data", data)})
+        : c.tag == 3
+            ? form_file("FORM", "AIFC", {chunk("COMM", comm, true), aiff_ssnd(0, data)}, true)
+            : aiff_file({aiff_comm(c.channels, c.bits, extended_rate(8000)), aiff_ssnd(0, data)}));
     AdsEncoder* encoder = nullptr;
     ASSERT_EQ(ads_encoder_create(path("out.ads").c_str(), 1, 0, &encoder), 0);
-    EXPECT_EQ(c.kind == Input::wave ? ads_encoder_attach_wave(encoder, path("in").c_str())
-                                    : ads_encoder_attach_aiff(encoder, path("in").c_str()),
-              0);
+    const EngineResult attach = c.kind == Input::wave
+                                    ? ads_encoder_attach_wave(encoder, path("in").c_str())
+                                    : ads_encoder_attach_aiff(encoder, path("in").c_str());
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(attach, ERR_INVALID_AUDIO_FORMAT) << c.name;
+      ads_encoder_release(encoder);
+      test_sink_reset();
+      report_file_result("in", attach);
+      EXPECT_EQ(test_sink().errors,
+                std::string("file name: in\ninvalid audio format\n") + c.refusal + "\n")
+          << c.name;
+      continue;
+    }
+    EXPECT_EQ(attach, 0) << c.name;
     EXPECT_EQ(encoder->sample.eight_bit, c.eight_bit) << c.name;
     EXPECT_EQ(encoder->sample.stereo, c.stereo) << c.name;
     EXPECT_EQ(encoder->sample.unsigned_samples, c.unsigned_samples) << c.name;
     EXPECT_EQ(encoder->sample.big_endian, c.big_endian) << c.name;
+    EXPECT_EQ(encoder->sample.wide_bytes, c.wide_bytes) << c.name;
+    EXPECT_EQ(encoder->sample.float_samples, c.tag == 3) << c.name;
     EXPECT_EQ(encoder->sample.sample_rate, 8000u) << c.name;
-    EXPECT_EQ(encoder->input_size, 4u) << c.name;
+    EXPECT_EQ(encoder->input_size, 8u) << c.name;
     ASSERT_EQ(ads_encoder_run(encoder), 0);
     ads_encoder_release(encoder);
     // The byte 0x80 is 0 as unsigned 8-bit WAV data and -32768 as signed AIFF data.

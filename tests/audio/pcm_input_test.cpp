@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/audio/pcm_input.h"
+#include "engine/failure_note.h"
 #include "tests/audio/audio_files.h"
 #include "tests/support/files.h"
 
@@ -16,6 +17,8 @@ struct HeaderResult {
   PcmFormatRecord record{};
   std::uint32_t data_size = 0;
   std::uint32_t data_start = 0;
+  int big_endian_samples = 0;
+  int float_samples = 0;
   Bytes first; // up to 4 bytes read from the window
 };
 
@@ -31,6 +34,8 @@ HeaderResult read_header(const Bytes& file, Reader reader) {
                                       : aiff_read_header(source, &out.record);
   out.data_size = audio_source_data_size(source);
   out.data_start = source->data_start;
+  out.big_endian_samples = source->big_endian_samples;
+  out.float_samples = source->float_samples;
   if (out.result == 0) {
     out.first.resize(4);
     std::size_t got = 0;
@@ -54,6 +59,8 @@ struct HeaderCase {
   std::uint32_t data_size;
   std::uint32_t data_start;
   std::uint32_t byte_rate = 0; // of an accepted file: 4 bytes times the rate
+  std::uint16_t tag = 1;       // of an accepted file: 1 integer, 3 float samples
+  int big_endian_samples = 0;  // of an accepted file
 };
 
 class SoundHeader : public testing::TestWithParam<HeaderCase> {};
@@ -67,7 +74,9 @@ TEST_P(SoundHeader, ReadsOrRefuses) {
     EXPECT_EQ(h.data_size, c.data_size);
     EXPECT_EQ(h.data_start, c.data_start);
     EXPECT_EQ(h.first, Bytes(kSamples.begin(), kSamples.begin() + 4));
-    EXPECT_EQ(h.record.format_tag, 1);
+    EXPECT_EQ(h.record.format_tag, c.tag);
+    EXPECT_EQ(h.big_endian_samples, c.big_endian_samples);
+    EXPECT_EQ(h.float_samples, c.tag == 3);
     EXPECT_EQ(h.record.channels, 2);
     EXPECT_EQ(h.record.byte_rate, c.byte_rate);
     EXPECT_EQ(h.record.block_align, 4);
@@ -75,10 +84,34 @@ TEST_P(SoundHeader, ReadsOrRefuses) {
   }
 }
 
-Bytes fmt18() {
-  Bytes b = wav_format(1, 2, 44100, 16);
+// A format chunk with a 2-byte extension size of 0.
+Bytes fmt18(std::uint16_t tag = 1) {
+  Bytes b = wav_format(tag, 2, 44100, 16);
   b.insert(b.end(), {0, 0});
   return b;
+}
+
+// The standard sub-format GUID after its leading tag, and another one.
+const Bytes kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+const Bytes kOtherGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x72};
+
+// A 40-byte WAVE_FORMAT_EXTENSIBLE format chunk of the sub-format tag.
+Bytes extensible(std::uint16_t sub_format, const Bytes& guid_tail) {
+  Bytes b = wav_format(0xFFFE, 2, 44100, 16);
+  put_le(b, 22, 2); // extension size
+  put_le(b, 16, 2); // valid bits
+  put_le(b, 3, 4);  // channel mask
+  put_le(b, sub_format, 2);
+  put_bytes(b, guid_tail);
+  return b;
+}
+
+Bytes with_size_at(Bytes file, std::size_t at, std::uint32_t size) {
+  for (int i = 0; i < 4; ++i)
+    file[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  return file;
 }
 
 Bytes riff_with_type(const char* type) {
@@ -101,22 +134,48 @@ INSTANTIATE_TEST_SUITE_P(
                    wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)),
                              chunk("junk", {9, 9, 9, 9, 9, 9, 9}), chunk("data", kSamples)}),
                    0, 44100, 8, 60, 176400},
-        // The first chunk is taken as the format chunk whatever its name.
-        HeaderCase{"FirstChunkNameIgnored", W,
+        // Only a chunk named "fmt " is the format chunk.
+        HeaderCase{"UnnamedFormatChunk", W,
                    wav_file({chunk("abcd", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
-                   0, 44100, 8, 44, 176400},
+                   ERR_INVALID_AUDIO_FORMAT, 0, 0, 0},
         HeaderCase{"NotRiff", W, riff_with_type("AVI "), ERR_INVALID_WAVE_FILE, 0, 0, 0},
         HeaderCase{"TooShortForRiff", W, Bytes{'R', 'I', 'F', 'F'}, ERR_INVALID_WAVE_FILE, 0, 0, 0},
         HeaderCase{"FormatOf18Bytes", W,
-                   wav_file({chunk("fmt ", fmt18()), chunk("data", kSamples)}),
+                   wav_file({chunk("fmt ", fmt18()), chunk("data", kSamples)}), 0, 44100, 8, 46,
+                   176400},
+        HeaderCase{"Extensible", W,
+                   wav_file({chunk("fmt ", extensible(1, kGuidTail)), chunk("data", kSamples)}), 0,
+                   44100, 8, 68, 176400},
+        HeaderCase{"ExtensibleFloat", W,
+                   wav_file({chunk("fmt ", extensible(3, kGuidTail)), chunk("data", kSamples)}), 0,
+                   44100, 8, 68, 176400, 3},
+        HeaderCase{
+            "ExtensibleOtherGuid", W,
+            wav_file({chunk("fmt ", extensible(1, kOtherGuidTail)), chunk("data", kSamples)}),
+            ERR_INVALID_AUDIO_FORMAT, 44100, 0, 0},
+        HeaderCase{"ExtensibleCutShort", W,
+                   wav_file({chunk("fmt ", fmt18(0xFFFE)), chunk("data", kSamples)}),
                    ERR_INVALID_AUDIO_FORMAT, 44100, 0, 0},
+        HeaderCase{"Float", W,
+                   wav_file({chunk("fmt ", fmt18(3)), chunk("fact", {1, 0, 0, 0}),
+                             chunk("data", kSamples)}),
+                   0, 44100, 8, 58, 176400, 3},
         HeaderCase{"NotPcm", W,
-                   wav_file({chunk("fmt ", wav_format(3, 2, 44100, 32)), chunk("data", kSamples)}),
+                   wav_file({chunk("fmt ", wav_format(2, 2, 44100, 4)), chunk("data", kSamples)}),
                    ERR_INVALID_AUDIO_FORMAT, 44100, 0, 0},
         HeaderCase{"ListChunkFirst", W,
                    wav_file({chunk("LIST", Bytes(26, 'x')),
                              chunk("fmt ", wav_format(1, 2, 44100, 16)), chunk("data", kSamples)}),
-                   ERR_INVALID_AUDIO_FORMAT, 0x78787878, 0, 0},
+                   0, 44100, 8, 78, 176400},
+        HeaderCase{"DataBeforeFormat", W,
+                   wav_file({chunk("data", kSamples), chunk("fmt ", wav_format(1, 2, 44100, 16))}),
+                   0, 44100, 8, 20, 176400},
+        // Written to a pipe: the sizes stay 0xFFFFFFFF; the data runs to the end.
+        HeaderCase{"DataSizeOfAPipe", W,
+                   with_size_at(wav_file({chunk("fmt ", wav_format(1, 2, 44100, 16)),
+                                          chunk("data", kSamples)}),
+                                40, 0xFFFFFFFF),
+                   0, 44100, 8, 44, 176400},
         HeaderCase{"FormatCutShort", W, wav_file({Bytes{'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}}),
                    ERR_INVALID_AUDIO_FORMAT, 0, 0, 0},
         HeaderCase{
@@ -140,6 +199,21 @@ Bytes form_with_type(const char* type) {
   return b;
 }
 
+// An AIFF-C file whose COMM names the compression type (and its 4-byte name).
+Bytes aifc_file(const char* type) {
+  Bytes comm;
+  put_be(comm, 2, 2);
+  put_be(comm, 0, 4);
+  put_be(comm, 16, 2);
+  put_bytes(comm, extended_rate(44100));
+  put_text(comm, type);
+  comm.insert(comm.end(), {4, 'n', 'a', 'm', 'e', 0});
+  return form_file("FORM", "AIFC",
+                   {chunk("FVER", {0xA2, 0x80, 0x51, 0x40}, true), chunk("COMM", comm, true),
+                    aiff_ssnd(0, kSamples)},
+                   true);
+}
+
 Bytes comm_of_size(std::uint32_t size) {
   Bytes b = aiff_comm(2, 16, extended_rate(48000));
   b[7] = static_cast<std::uint8_t>(size);
@@ -151,21 +225,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HeaderCase{"Plain", A,
                    aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(0, kSamples)}), 0,
-                   44100, 8, 54, 176400},
+                   44100, 8, 54, 176400, 1, 1},
         // The SSND offset moves the first sample and shrinks the data.
         HeaderCase{"SsndOffsetFour", A,
                    aiff_file({aiff_comm(2, 16, extended_rate(44100)), aiff_ssnd(4, kSamples)}), 0,
-                   44100, 8, 58, 176400},
+                   44100, 8, 58, 176400, 1, 1},
         HeaderCase{"OddChunkBeforeSsnd", A,
                    aiff_file({aiff_comm(2, 16, extended_rate(8000)),
                               chunk("NAME", {'a', 'b', 'c'}, true), aiff_ssnd(0, kSamples)}),
-                   0, 8000, 8, 66, 32000},
+                   0, 8000, 8, 66, 32000, 1, 1},
         HeaderCase{"FractionalRateTruncated", A,
                    aiff_file({aiff_comm(2, 16, rate_22050_5()), aiff_ssnd(0, kSamples)}), 0, 22050,
-                   8, 54, 88200},
-        HeaderCase{"AifcRefused", A, form_with_type("AIFC"), ERR_INVALID_AIFF_FILE, 0, 0, 0},
+                   8, 54, 88200, 1, 1},
+        HeaderCase{"NotAiff", A, form_with_type("AIFX"), ERR_INVALID_AIFF_FILE, 0, 0, 0},
+        // sox writes a comment chunk ahead of "COMM".
+        HeaderCase{"CommentFirst", A,
+                   aiff_file({chunk("COMT", {0, 0}, true), aiff_comm(2, 16, extended_rate(44100)),
+                              aiff_ssnd(0, kSamples)}),
+                   0, 44100, 8, 64, 176400, 1, 1},
+        HeaderCase{"SsndBeforeComm", A,
+                   aiff_file({aiff_ssnd(0, kSamples), aiff_comm(2, 16, extended_rate(44100))}), 0,
+                   44100, 8, 28, 176400, 1, 1},
+        HeaderCase{"AifcNone", A, aifc_file("NONE"), 0, 44100, 8, 76, 176400, 1, 1},
+        HeaderCase{"AifcTwos", A, aifc_file("twos"), 0, 44100, 8, 76, 176400, 1, 1},
+        HeaderCase{"AifcSowt", A, aifc_file("sowt"), 0, 44100, 8, 76, 176400, 1, 0},
+        HeaderCase{"AifcFloat", A, aifc_file("fl32"), 0, 44100, 8, 76, 176400, 3, 1},
+        HeaderCase{"AifcDouble", A, aifc_file("FL64"), 0, 44100, 8, 76, 176400, 3, 1},
+        HeaderCase{"AifcCompressed", A, aifc_file("ulaw"), ERR_INVALID_AUDIO_FORMAT, 0, 0, 0},
         // The record is filled before the COMM size is checked.
-        HeaderCase{"CommOf20Bytes", A, aiff_file({comm_of_size(20), aiff_ssnd(0, kSamples)}),
+        HeaderCase{"CommOf16Bytes", A, aiff_file({comm_of_size(16), aiff_ssnd(0, kSamples)}),
                    ERR_INVALID_AUDIO_FORMAT, 48000, 0, 0},
         HeaderCase{"NoSsnd", A, aiff_file({aiff_comm(2, 16, extended_rate(44100))}),
                    ERR_INVALID_AUDIO_FILE, 44100, 0, 0}),
@@ -225,6 +313,8 @@ TEST(AudioSource, WindowStopsAtDeclaredDataAndRewinds) {
   EXPECT_EQ(audio_source_close(source), 0);
 }
 
+// A size past the end of the file (sox's guess when it writes to a pipe)
+// means up to the end of the file.
 TEST(AudioSource, DataDeclaredBeyondFileEndReadsWhatIsThere) {
   ScratchDir dir;
   Bytes file = wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {1, 2, 3, 4})});
@@ -234,7 +324,7 @@ TEST(AudioSource, DataDeclaredBeyondFileEndReadsWhatIsThere) {
   ASSERT_EQ(audio_source_open(dir.file("a.wav").c_str(), &source), 0);
   PcmFormatRecord record{};
   ASSERT_EQ(wave_read_header(source, &record), 0);
-  EXPECT_EQ(audio_source_data_size(source), 100u);
+  EXPECT_EQ(audio_source_data_size(source), 4u);
   Bytes buffer(200);
   std::size_t got = 0;
   EXPECT_EQ(audio_source_read(source, buffer.data(), buffer.size(), &got), 0);
@@ -313,7 +403,7 @@ TEST(SampleConversion, NormalizeSwapsThenMovesUnsigned) {
       {0, 0, {0x12, 0x34}, 0x3412}, {1, 1, {0x80, 0x01}, 1},     {0, 0, {0xFF, 0xFF}, -1},
   };
   for (const NormalizeCase& c : cases) {
-    PcmSampleFormat format{0, c.big_endian, 0, c.unsigned_samples, 0};
+    PcmSampleFormat format{0, c.big_endian, 0, c.unsigned_samples, 0, 0, 0};
     Bytes bytes = c.in;
     normalize_16bit_samples(format, bytes.data(), 1);
     EXPECT_EQ(static_cast<std::int16_t>(bytes[0] | bytes[1] << 8), c.expected)
@@ -329,11 +419,89 @@ TEST(SampleConversion, WidenEightBit) {
   } cases[] = {{1, 0x80, 0},     {1, 0x00, -32768}, {1, 0xFF, 32512},
                {0, 0x7F, 32512}, {0, 0x80, -32768}, {0, 0x00, 0}};
   for (const auto& c : cases) {
-    PcmSampleFormat format{1, 0, 0, c.unsigned_samples, 0};
+    PcmSampleFormat format{1, 0, 0, c.unsigned_samples, 0, 0, 0};
     std::uint8_t out[2] = {};
     widen_8bit_samples(format, &c.in, out, 1);
     EXPECT_EQ(static_cast<std::int16_t>(out[0] | out[1] << 8), c.expected) << int(c.in);
   }
+}
+
+// Wide samples as sox -D makes them 16-bit: scaled, halves rounded up, clipped.
+TEST(SampleConversion, NarrowWideSamples) {
+  const struct {
+    const char* name;
+    int wide_bytes, float_samples, big_endian, unsigned_samples;
+    Bytes in;
+    std::int16_t expected;
+  } cases[] = {
+      {"int24 half rounds up", 3, 0, 0, 0, {0x80, 0x00, 0x00}, 1},
+      {"int24 below half", 3, 0, 0, 0, {0x7F, 0x00, 0x00}, 0},
+      {"int24 minus half rounds up", 3, 0, 0, 0, {0x80, 0xFF, 0xFF}, 0},
+      {"int24 below minus half", 3, 0, 0, 0, {0x7F, 0xFF, 0xFF}, -1},
+      {"int24 top clips", 3, 0, 0, 0, {0xFF, 0xFF, 0x7F}, 32767},
+      {"int24 bottom", 3, 0, 0, 0, {0x00, 0x00, 0x80}, -32768},
+      {"int24 big endian", 3, 0, 1, 0, {0x12, 0x34, 0x56}, 0x1234},
+      {"int24 unsigned middle", 3, 0, 0, 1, {0x00, 0x00, 0x80}, 0},
+      {"int32", 4, 0, 0, 0, {0xFF, 0x7F, 0x34, 0x12}, 0x1234},
+      {"int32 half", 4, 0, 0, 0, {0x00, 0x80, 0x34, 0x12}, 0x1235},
+      {"int32 big endian", 4, 0, 1, 0, {0xFE, 0xDC, 0x80, 0x00}, -0x123},
+      {"float half", 4, 1, 0, 0, {0x00, 0x00, 0x00, 0x3F}, 16384},
+      {"float one clips", 4, 1, 0, 0, {0x00, 0x00, 0x80, 0x3F}, 32767},
+      {"float two clips", 4, 1, 0, 0, {0x00, 0x00, 0x00, 0x40}, 32767},
+      {"float minus one", 4, 1, 0, 0, {0x00, 0x00, 0x80, 0xBF}, -32768},
+      {"float minus two clips", 4, 1, 0, 0, {0x00, 0x00, 0x00, 0xC0}, -32768},
+      {"float half step rounds up", 4, 1, 0, 0, {0x00, 0x00, 0x80, 0x37}, 1},
+      {"float minus half step", 4, 1, 0, 0, {0x00, 0x00, 0x80, 0xB7}, 0},
+      {"float not a number", 4, 1, 0, 0, {0x00, 0x00, 0xC0, 0x7F}, 0},
+      {"float big endian", 4, 1, 1, 0, {0xBF, 0x00, 0x00, 0x00}, -16384},
+      {"double quarter", 8, 1, 0, 0, {0, 0, 0, 0, 0, 0, 0xD0, 0x3F}, 8192},
+      {"double big endian", 8, 1, 1, 0, {0xBF, 0xD0, 0, 0, 0, 0, 0, 0}, -8192},
+  };
+  for (const auto& c : cases) {
+    PcmSampleFormat format{
+        0, c.big_endian, 0, c.unsigned_samples, 0, c.wide_bytes, c.float_samples};
+    std::uint8_t out[2] = {};
+    narrow_wide_samples(format, c.in.data(), out, 1);
+    EXPECT_EQ(static_cast<std::int16_t>(out[0] | out[1] << 8), c.expected) << c.name;
+  }
+}
+
+// The automatic input kind: a WAV or AIFF header whatever the name, a
+// file of another kind refused, else the name.
+TEST(AudioInputKind, HeaderBeforeNameAndOtherKindsRefused) {
+  const Bytes wav = wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", kSamples)});
+  const Bytes aiff = aiff_file({aiff_comm(1, 16, extended_rate(8000)), aiff_ssnd(0, kSamples)});
+  const struct {
+    const char* name;
+    Bytes bytes;
+    EngineResult result;
+    AudioInputKind kind;
+  } cases[] = {
+      {"wave_named.raw", wav, 0, AudioInputKind::Wave},
+      {"aiff_named.wav", aiff, 0, AudioInputKind::Aiff},
+      {"headerless.aifc", kSamples, 0, AudioInputKind::Aiff},
+      {"headerless.AIF", kSamples, 0, AudioInputKind::Aiff},
+      {"headerless.wav", kSamples, 0, AudioInputKind::Wave},
+      {"headerless.pcm", kSamples, 0, AudioInputKind::Raw},
+      {"ads.wav", Bytes{'K', 'W', 'h', 'd', 0, 0}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Wave},
+      {"duv.raw", Bytes{'d', 'u', 'v', 'm', 0, 0}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Raw},
+      {"zms.raw", Bytes{0, 0, 1, 0xBA, 0x44}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Raw},
+      {"video.pcm", Bytes{0, 0, 1, 0xB3, 0x10}, ERR_INVALID_AUDIO_FILE, AudioInputKind::Raw},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    write_bytes(dir.file(c.name), c.bytes);
+    AudioInputKind kind = AudioInputKind::Raw;
+    EXPECT_EQ(audio_input_kind_of_file(dir.file(c.name).c_str(), &kind), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(kind, c.kind) << c.name;
+    }
+    forget_failure_notes();
+  }
+  // A file that cannot be read is left to the reader, by its name.
+  AudioInputKind kind = AudioInputKind::Raw;
+  EXPECT_EQ(audio_input_kind_of_file(dir.file("missing.aiff").c_str(), &kind), 0);
+  EXPECT_EQ(kind, AudioInputKind::Aiff);
 }
 
 TEST(SampleConversion, SplitStereoChunk) {

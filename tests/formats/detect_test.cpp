@@ -3,12 +3,14 @@
 // files made by sox and ffmpeg, archives by extension, and the failures that
 // must leave the previous input alone.
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "tests/formats/formats_support.h"
 
 namespace {
 
 const char kInvalidWav[] = "Invalid WAV format.";
+const char kNoSound[] = "The input file holds no sound.";
 const char kInvalidWuk[] = "Invalid WUK format.";
 const char kUnknownWukType[] = "Invalid WUK format.\n\nType ID unknown! Maybe a new format type?";
 
@@ -95,18 +97,35 @@ std::vector<DetectCase> detect_cases() {
               }),
          {F::WavPcm, 8000, 1, 0, 46, 40}),
       refused("WavRateZero", "a.wav", wav_header(0, 1, 100, 100), kInvalidWav),
-      refused("WavThreeChannels", "a.wav", wav_header(8000, 3, 100, 100), kInvalidWav),
-      refused("WavChunkBetweenFmtAndData", "a.wav",
+      refused("WavThreeChannels", "a.wav", wav_header(8000, 3, 100, 100),
+              "Invalid WAV format.\n\nThe file has 3 channels: this utility only accepts mono and "
+              "stereo audio files."),
+      // A chunk named "LIST" where "data" stood: no data chunk is left.
+      refused("WavWithoutDataChunk", "a.wav",
               with(wav_header(8000, 1, 100, 100), [](Bytes& b) { set_tag(b, 36, "LIST"); }),
               kInvalidWav),
+      // LIST, bext and JUNK chunks before "data", one of odd size, as ffmpeg writes them.
+      ok("WavChunksBetweenFmtAndData", "a.wav",
+         with(wav_header(8000, 1, 100, 100),
+              [](Bytes& b) {
+                Bytes more(8 + 7 + 1 + 8 + 4, 0);
+                set_tag(more, 0, "LIST");
+                set_le32(more, 4, 7);
+                set_tag(more, 16, "JUNK");
+                set_le32(more, 20, 4);
+                b.insert(b.begin() + 36, more.begin(), more.end());
+              }),
+         {F::WavPcm, 8000, 1, 0, 72, 100}),
+      ok("WavDataSizeOfAPipe", "a.wav", wav_header(8000, 1, 0xFFFFFFFF, 100),
+         {F::WavPcm, 8000, 1, 0, 44, 100}),
+      refused("WavDataEmpty", "a.wav", wav_header(8000, 1, 0, 0), kNoSound),
       refused("WavHugeFmtSize", "a.wav",
               with(wav_header(8000, 1, 100, 100), [](Bytes& b) { set_le32(b, 16, 0xFFFFFFF0); }),
               kInvalidWav),
       refused("WavCutInItsFmtChunk", "a.wav", prefix(wav_header(8000, 1, 0, 0), 30), kInvalidWav),
       ok("LomSizeIncludesSixteen", "a.lom", lom_file(0x1000, 22050, 4080),
          {F::LomAdpcm, 22050, 1, 0, 64, 4080}),
-      ok("LomSizeBelowSixteenIsEmpty", "a.lom", lom_file(8, 22050, 64),
-         {F::LomAdpcm, 22050, 1, 0, 64, 0}),
+      refused("LomSizeBelowSixteenIsEmpty", "a.lom", lom_file(8, 22050, 64), kNoSound),
       ok("LomSizePastTheEnd", "a.lom", lom_file(0x1000, 22050, 160),
          {F::LomAdpcm, 22050, 1, 0, 64, 160}),
       refused("LomRateZero", "a.lom", lom_file(0x1000, 0, 4080), "Invalid LOM format."),
@@ -159,6 +178,7 @@ std::vector<DetectCase> detect_cases() {
       ok("RawWithoutExtension", "noise", text_bytes(std::string(10000, 'x')),
          {F::RawPcm, 48000, 2, 0, 0, 10000}),
       ok("RawShorterThanAnyHeader", "a.pcm", text_bytes("RIF"), {F::RawPcm, 48000, 2, 0, 0, 3}),
+      refused("RawEmpty", "a.raw", {}, kNoSound),
   };
 }
 
@@ -263,17 +283,26 @@ TEST(Detect, WavFilesOfSoxAndFfmpeg) {
   }
 }
 
-TEST(Detect, RefusedWavFilesOfFfmpegAndSox) {
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"ffmpeg_list.wav", kInvalidWav}, // ffmpeg's LIST chunk stands between "fmt " and "data"
-      {"float.wav", "Invalid WAV format.\n\nThis utility only accepts uncompressed audio, and the "
-                    "input file is a compressed format."},
-      {"eight_bit.wav", "Invalid WAV format.\n\nThis utility only accepts 16bit audio files."},
+// Files Wavory once refused: ffmpeg's LIST chunk between "fmt " and "data",
+// 32-bit float (format tag 3, an 18-byte fmt chunk and a fact chunk), 8-bit samples.
+TEST(Detect, WavFilesOfFfmpegAndSoxWithOtherChunksAndSamples) {
+  const struct {
+    const char* name;
+    SampleCoding coding;
+  } files[] = {
+      {"ffmpeg_list.wav", {2, false, false, false}},
+      {"float.wav", {4, true, false, false}},
+      {"eight_bit.wav", {1, false, false, true}},
   };
-  for (const auto& [name, message] : files) {
+  for (const auto& f : files) {
     AudioSession session;
-    EXPECT_FALSE(detect(session, media_path("wavory/" + name)));
-    EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{message}) << name;
+    EXPECT_TRUE(detect(session, media_path(std::string("wavory/") + f.name))) << f.name;
+    EXPECT_TRUE(recorded_boxes().empty()) << f.name;
+    EXPECT_EQ(session.input.format, FormatKind::WavPcm) << f.name;
+    EXPECT_EQ(session.input.bits, 16) << f.name;
+    EXPECT_TRUE(session.input.coding == f.coding) << f.name;
+    // 0.2 s at 16000 Hz, mono.
+    EXPECT_EQ(session.input.data_length, 3200u * f.coding.bytes) << f.name;
   }
 }
 
@@ -285,11 +314,21 @@ TEST(Detect, SystemFailuresReportTheSystemError) {
   EXPECT_TRUE(recorded_boxes()[0].system_error);
   EXPECT_EQ(recorded_boxes()[0].text, "Unable to open input file.");
   EXPECT_EQ(recorded_boxes()[0].error_number, ENOENT);
-  // A folder opens but cannot be read.
-  EXPECT_FALSE(detect(session, dir.path()));
-  ASSERT_EQ(recorded_boxes().size(), 1u);
-  EXPECT_EQ(recorded_boxes()[0].text, "Unable to read input file.");
-  EXPECT_EQ(recorded_boxes()[0].error_number, EISDIR);
+}
+
+// What is not a regular file is refused before anything is read from it: a
+// FIFO without a writer would never deliver a byte, a device never end.
+TEST(Detect, NonRegularFilesAreRefusedBeforeReading) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir.file("fifo"), std::string("/dev/zero"), dir.path()}) {
+    AudioSession session;
+    EXPECT_FALSE(detect(session, path)) << path;
+    EXPECT_EQ(recorded_box_texts(),
+              std::vector<std::string>{
+                  "The input file is not a regular file (it is a FIFO, a device or a folder)."})
+        << path;
+  }
 }
 
 TEST(Detect, FailureLeavesTheInputAndStreamListAsTheyWere) {

@@ -317,6 +317,8 @@ TEST(ReadStream, ReadErrorIsReportedNotTakenForTheEnd) {
   EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{"Unable to open input file."});
 }
 
+// Files that hold no sound are refused when they are opened; an empty
+// stream can still come from a RAW offset at the end of the file.
 TEST(ReadStream, EmptyStreamEndsAtTheFirstRead) {
   ScratchDir dir;
   for (const auto& [name, bytes] :
@@ -324,11 +326,50 @@ TEST(ReadStream, EmptyStreamEndsAtTheFirstRead) {
                                                   {"a.wuk", wuk_file(16, 8000, 2, 0x10, {})},
                                                   {"b.wuk", wuk_file(1, 8000, 2, 0x200, {})}}) {
     AudioSession session;
-    ASSERT_TRUE(detect(session, write_file(dir, name, bytes)));
-    const StreamRead r = read_stream(session);
-    EXPECT_TRUE(r.ended) << name;
-    EXPECT_EQ(r.calls, 1u) << name;
-    EXPECT_TRUE(r.bytes.empty()) << name;
+    EXPECT_FALSE(detect(session, write_file(dir, name, bytes))) << name;
+    EXPECT_EQ(recorded_box_texts(), std::vector<std::string>{"The input file holds no sound."})
+        << name;
+  }
+  AudioSession session;
+  ASSERT_TRUE(detect(session, write_file(dir, "a.raw", Bytes(64, 1))));
+  session.input.header_skip = 64;
+  ASSERT_TRUE(apply_header_skip(session));
+  const StreamRead r = read_stream(session);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.calls, 1u);
+  EXPECT_TRUE(r.bytes.empty());
+}
+
+// Wide samples are decoded a few thousand at a time and handed out in
+// whatever pieces are asked for, odd ones too; the stream ends after the
+// last whole sample.
+TEST(ReadStream, DecodedSamplesComeInAnyPieces) {
+  ScratchDir dir;
+  // A 24-bit stereo WAV of 5001 frames and a byte more: values i * 256 + 128
+  // are halves between two 16-bit steps and round up.
+  Bytes wav = wav_file(Pcm(2), 8000, 2);
+  Bytes data;
+  for (int i = 0; i < 10002; ++i) {
+    const int value = ((i % 2 == 0 ? i : -i) * 256 + 128) & 0xFFFFFF;
+    data.insert(data.end(),
+                {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                 static_cast<std::uint8_t>(value >> 16)});
+  }
+  data.push_back(0x7F);
+  wav.resize(44);
+  set_le16(wav, 32, 6);  // block align
+  set_le16(wav, 34, 24); // bits
+  set_le32(wav, 40, static_cast<std::uint32_t>(data.size()));
+  wav.insert(wav.end(), data.begin(), data.end());
+  Pcm expected;
+  for (int i = 0; i < 10002; ++i)
+    expected.push_back(static_cast<std::int16_t>(i % 2 == 0 ? i + 1 : -i + 1));
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+    AudioSession session;
+    ASSERT_TRUE(detect(session, write_file(dir, "wide.wav", wav)));
+    const StreamRead r = read_stream(session, piece);
+    EXPECT_TRUE(r.ended) << piece;
+    EXPECT_EQ(pcm_of(r.bytes), expected) << piece;
   }
 }
 

@@ -207,8 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: Input audio file not found, or cannot be accessed.\n",
                     ""},
         RefusalCase{"RefusedInput",
-                    {media_path("wavory/eight_bit.wav"), "DIR/out.wav"},
-                    "Error: Invalid WAV format.\n\nThis utility only accepts 16bit audio files.\n",
+                    {media_path("wavory/six_channels.wav"), "DIR/out.wav"},
+                    "Error: Invalid WAV format.\n\nThe file has 6 channels: this utility only "
+                    "accepts mono and stereo audio files.\n",
+                    ""},
+        RefusalCase{"DeviceInput",
+                    {"/dev/null", "DIR/out.wav"},
+                    "Error: The input file is not a regular file (it is a FIFO, a device or a "
+                    "folder).\n",
                     ""},
         RefusalCase{"OutputFolderMissing",
                     {"IN", "DIR/missing/out.wav"},

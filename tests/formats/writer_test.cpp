@@ -243,7 +243,10 @@ TEST_P(EmptyInput, OutputHoldsItsHeaderAndTerminators) {
   const EmptyCase& c = GetParam();
   ScratchDir dir;
   AudioSession session;
-  ASSERT_TRUE(detect(session, wav_in(dir, {}, 22050, c.channels)));
+  // A file that holds no sound is refused when opened; an empty stream comes
+  // from a WAV whose data is then taken as empty.
+  ASSERT_TRUE(detect(session, wav_in(dir, Pcm(c.channels), 22050, c.channels)));
+  session.input.data_length = 0;
   ASSERT_TRUE(convert(session, dir.file("out"), c.format, 0, 0, c.channels == 2 ? 0x20 : 0));
   Bytes out = read_bytes(dir.file("out"));
   if (c.format == F::WavPcm)

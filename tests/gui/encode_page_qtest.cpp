@@ -1,7 +1,8 @@
 // The HEK Encode page on real sound made by sox and ffmpeg: every file type
 // and the raw settings of its dialog give the ADS files kelmux writes for the
 // same input and options, PCM and ADPCM; "Setting..." follows the File Type;
-// a header that cannot be written and an output path too long are reported.
+// a header that cannot be written and an output path too long are reported;
+// "1:Auto" takes a sound file by its header and refuses other kinds.
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -55,6 +56,13 @@ private slots:
                                << "sine.wav" << 0 << false << QStringList() << QStringList();
     QTest::newRow("wave, ADPCM") << "adpcm_mix.wav"
                                  << "mix.wav" << 0 << true << QStringList() << QStringList{"-a"};
+    // "1:Auto" looks at the header before the name.
+    QTest::newRow("24-bit AIFF under another name, Auto")
+        << "layouts/ffmpeg_s24_32k_mono.aiff"
+        << "tone.dat" << 0 << false << QStringList() << QStringList();
+    QTest::newRow("float AIFF-C, Auto, ADPCM")
+        << "layouts/sox_f32_44k_mono.aifc"
+        << "tone.aifc" << 0 << true << QStringList() << QStringList{"-a"};
     QTest::newRow("8-bit wave chosen as Wave, ADPCM")
         << "tone_11k_stereo_u8.wav"
         << "tone.dat" << 1 << true << QStringList() << QStringList{"-a", "-wave"};
@@ -136,6 +144,22 @@ private slots:
     h.start();
     QCOMPARE(run_kelmux({"e", "-d", reference.path(), "-sr:44100", in.file("a.raw")}).status, 0);
     expect_same_files(out, reference);
+  }
+
+  // "1:Auto" reads no other kind of file as raw sound, and writes nothing for it.
+  void otherKindIsNotASoundFile() {
+    ScratchDir in;
+    ScratchDir out;
+    fs::copy_file(media("intra_176x144.m2v"), in.file("movie.raw"));
+    PageHarness<CEncodePage> h;
+    QVERIFY(h.drop({in.file("movie.raw")}));
+    h.set_output(out.path(), false);
+    const QString log = h.start();
+    QCOMPARE(h.boxes.texts(), QStringList{"not a sound file"});
+    QVERIFY2(log.endsWith(q("file name: " + in.file("movie.raw") +
+                            "\ninvalid audio file\nnot a sound file\n\n")),
+             qPrintable(log));
+    QCOMPARE(out.list(), std::vector<std::string>{});
   }
 
   // Writing the header happens as the job is released: an output that

@@ -12,7 +12,7 @@
 namespace {
 
 // The HEK Encode page's defaults: 16 bit, stereo, little endian, signed, 44100 Hz.
-constexpr PcmSampleFormat kPageDefaults{0, 0, 1, 0, 44100};
+constexpr PcmSampleFormat kPageDefaults{0, 0, 1, 0, 44100, 0, 0};
 
 QStringList checked_radios(const QWidget* dialog) {
   QStringList names;
@@ -45,7 +45,7 @@ private slots:
   }
 
   void opensWithTheOtherChoices() {
-    CRawPcmFormatDlg dialog(PcmSampleFormat{1, 1, 0, 1, 8000});
+    CRawPcmFormatDlg dialog(PcmSampleFormat{1, 1, 0, 1, 8000, 0, 0});
     QCOMPARE(checked_radios(&dialog),
              QStringList({ctl::k8Bit, ctl::kMono, ctl::kBigEndian, ctl::kUnsigned}));
     QCOMPARE(text_of(&dialog, ctl::kSampleRate), QStringLiteral("8000"));
@@ -99,22 +99,23 @@ private slots:
       const char* name;
       const char* typed;
       const char* shown;
-      bool refused;
+      const char* message; // null: accepted
       unsigned rate;
     };
-    static const Case cases[] = {
-        {"highest", "96000", "96000", false, 96000},
-        {"zero passes", "0", "0", false, 0},
-        {"leading zeros", "0048000", "0048000", false, 48000},
-        {"letters cannot be typed", "4a8b000", "48000", false, 48000},
-        {"above the range", "100000", "100000", true, 0},
-        {"far above the range", "99999999999999", "99999999999999", true, 0},
-        {"empty", "", "", true, 0},
+    const char* const bad = "Enter a whole number from 0 to 96000.";
+    const Case cases[] = {
+        {"highest", "96000", "96000", nullptr, 96000},
+        {"lowest", "1", "1", nullptr, 1},
+        // Every encode of raw sound without a rate fails: 0 is refused here.
+        {"zero", "0", "0", "Enter a sampling rate from 1 to 96000 Hz.", 0},
+        {"leading zeros", "0048000", "0048000", nullptr, 48000},
+        {"letters cannot be typed", "4a8b000", "48000", nullptr, 48000},
+        {"above the range", "100000", "100000", bad, 0},
+        {"far above the range", "99999999999999", "99999999999999", bad, 0},
+        {"empty", "", "", bad, 0},
     };
-    const QString bad = QStringLiteral("Enter a whole number from 0 to 96000.");
     for (const Case& c : cases)
-      QTest::newRow(c.name) << QString(c.typed) << QString(c.shown) << (c.refused ? bad : QString())
-                            << c.rate;
+      QTest::newRow(c.name) << QString(c.typed) << QString(c.shown) << QString(c.message) << c.rate;
   }
   void rateOnOk() {
     QFETCH(QString, typed);

@@ -97,8 +97,9 @@ private slots:
     QTest::newRow("missing input") << QStringList{"/nonexistent/in.wav"} << "Error"
                                    << "Input audio file not found, or cannot be accessed.";
     QTest::newRow("refused input")
-        << QStringList{"EIGHT_BIT"} << "Error"
-        << "Invalid WAV format.\n\nThis utility only accepts 16bit audio files.";
+        << QStringList{"SIX_CHANNELS"} << "Error"
+        << "Invalid WAV format.\n\nThe file has 6 channels: this utility only accepts mono and "
+           "stereo audio files.";
     QTest::newRow("raw channels out of range") << QStringList{"RAW", "/IC3"} << "Input Channels"
                                                << "Value must be between 1 and 2.";
     QTest::newRow("raw interleave of odd bytes") << QStringList{"RAW", "/II101"} << "Error"
@@ -119,10 +120,10 @@ private slots:
     QFETCH(QString, message);
     std::vector<std::string> line;
     for (const QString& word : words)
-      line.push_back(word == "IN"          ? media_->wav_stereo
-                     : word == "RAW"       ? media_->raw
-                     : word == "EIGHT_BIT" ? media_path("wavory/eight_bit.wav")
-                                           : word.toStdString());
+      line.push_back(word == "IN"             ? media_->wav_stereo
+                     : word == "RAW"          ? media_->raw
+                     : word == "SIX_CHANNELS" ? media_path("wavory/six_channels.wav")
+                                              : word.toStdString());
     QVERIFY(!parse(line));
     QCOMPARE(w_->box_titles(), QStringList{title});
     QCOMPARE(w_->log.take_texts(), QStringList{message});

@@ -101,9 +101,11 @@ private slots:
 
   void format_lists_carry_their_kinds() {
     QComboBox* input = w_->list("cboInputFormat");
-    QCOMPARE(input->count(), 10);
+    QCOMPARE(input->count(), 11);
     QCOMPARE(input->itemText(2), QStringLiteral("ZMS - Qel Movie Audio Stream - Compressed ADPCM"));
     QCOMPARE(input->itemText(7), QStringLiteral("LOM - Okaro Marl Sound - Compressed ADPCM"));
+    QCOMPARE(input->itemText(10),
+             QStringLiteral("AIFF - Apple Audio Interchange - Uncompressed PCM"));
     for (int i = 0; i < input->count(); ++i)
       QCOMPARE(input->itemData(i).toInt(), i);
     QComboBox* output = w_->list("cboOutputFormat");
@@ -137,6 +139,10 @@ private slots:
     QTest::newRow("wav") << "wav" << 0
                          << idle + no_interleave + no_offset + no_stream + no_output_interleave
                          << fixed;
+    // AIFF input is treated as WAV input is, and converted into WAV.
+    QTest::newRow("aiff") << "aiff" << 0
+                          << idle + no_interleave + no_offset + no_stream + no_output_interleave
+                          << fixed;
     QTest::newRow("wuk stereo adpcm") << "wuk_stereo" << 4 << idle + no_offset + no_stream
                                       << fixed + QStringList{"txtInputInterleave"};
     QTest::newRow("wuk mono pcm") << "wuk_mono" << 3
@@ -157,10 +163,13 @@ private slots:
     QFETCH(int, output_format);
     QFETCH(QStringList, disabled);
     QFETCH(QStringList, locked);
-    const std::map<QString, std::string> files = {
-        {"wav", media_->wav_stereo},        {"wuk_stereo", media_->wuk_stereo_adpcm},
-        {"wuk_mono", media_->wuk_mono_pcm}, {"lom", media_->lom},
-        {"zms", media_->zms_two_streams},   {"raw", media_->raw}};
+    const std::map<QString, std::string> files = {{"wav", media_->wav_stereo},
+                                                  {"wuk_stereo", media_->wuk_stereo_adpcm},
+                                                  {"wuk_mono", media_->wuk_mono_pcm},
+                                                  {"lom", media_->lom},
+                                                  {"zms", media_->zms_two_streams},
+                                                  {"raw", media_->raw},
+                                                  {"aiff", media_path("tone_44k_stereo.aiff")}};
     open(files.at(file));
     const auto order = [](QStringList names) {
       QStringList in_order;
@@ -203,9 +212,10 @@ private slots:
 
   void refused_file_leaves_the_window_as_it_was() {
     open(media_->wav_stereo);
-    QVERIFY(!w_->window.open_input(media_path("wavory/eight_bit.wav"), "eight_bit.wav"));
+    QVERIFY(!w_->window.open_input(media_path("wavory/six_channels.wav"), "six_channels.wav"));
     QCOMPARE(w_->log.take_texts(),
-             QStringList{"Invalid WAV format.\n\nThis utility only accepts 16bit audio files."});
+             QStringList{"Invalid WAV format.\n\nThe file has 6 channels: this utility only "
+                         "accepts mono and stereo audio files."});
     QCOMPARE(w_->session.input.path, media_->wav_stereo);
     QCOMPARE(w_->text("txtInputFreq"), QStringLiteral("11025"));
   }
@@ -409,8 +419,8 @@ private slots:
       QCOMPARE(dialog->windowTitle(), QStringLiteral("Open input audio file"));
       QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
       QCOMPARE(dialog->nameFilters(),
-               (QStringList{"Common Audio Extensions (*.wav *.zms *.ads *.wuk *.lom *.vas *.stz "
-                            "*.xa2 *.raw *.pcm *.adpcm)",
+               (QStringList{"Common Audio Extensions (*.wav *.aif *.aiff *.aifc *.zms *.ads *.wuk "
+                            "*.lom *.vas *.stz *.xa2 *.raw *.pcm *.adpcm)",
                             "All Files (*)"}));
       QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("All Files (*)"));
       dialog->selectFile(QString::fromStdString(media_->lom));

@@ -4,18 +4,22 @@
 #include "engine/progress_sink.h"
 #include "gui/pages/list/entry_files.h"
 
-AudioInputKind encode_input_kind(const std::string& input, EncodeFileType type) {
+EngineResult encode_input_kind(const std::string& input, EncodeFileType type,
+                               AudioInputKind* kind) {
   switch (type) {
   case EncodeFileType::wave:
-    return AudioInputKind::Wave;
+    *kind = AudioInputKind::Wave;
+    return 0;
   case EncodeFileType::aiff:
-    return AudioInputKind::Aiff;
+    *kind = AudioInputKind::Aiff;
+    return 0;
   case EncodeFileType::raw:
-    return AudioInputKind::Raw;
+    *kind = AudioInputKind::Raw;
+    return 0;
   case EncodeFileType::automatic:
     break;
   }
-  return audio_input_kind_of_name(input.c_str());
+  return audio_input_kind_of_file(input.c_str(), kind);
 }
 
 namespace {
@@ -33,7 +37,9 @@ bool encode_file(const std::string& input, const EncodeSettings& settings) {
   std::string output;
   if (EngineResult r = entry_output_path(input, kAdsExtension, output); r < 0)
     return file_failed(output, r);
-  const AudioInputKind kind = encode_input_kind(input, settings.file_type);
+  AudioInputKind kind = AudioInputKind::Raw;
+  if (const EngineResult r = encode_input_kind(input, settings.file_type, &kind); r < 0)
+    return file_failed(input, r);
   const AdsEncodeRequest request{
       input.c_str(),      kind,           output.c_str(),
       settings.overwrite, settings.adpcm, kind == AudioInputKind::Raw ? take_raw_format : nullptr,
