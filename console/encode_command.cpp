@@ -138,17 +138,15 @@ int encode_command(const ConsoleSettings& settings) {
   EngineResult r = command_output_path(settings, ".ads", output);
   if (r < 0)
     return fail_on(output, r);
-// Applies the edits (a std::vector<SampleEdit>) in order.
-EngineResult apply_edits(const void* user, AdsEncoder* encoder) {
-  for (const SampleEdit& edit : *static_cast<const std::vector<SampleEdit>*>(user)) {
-    if (edit.flag == nullptr) {
-      edit.number->apply(encoder, edit.value);
-      continue;
-    }
-    encoder->sample.*(edit.flag->field) = edit.flag->value;
-    // -8 and -16 state the sample size, so a wider one of the header no longer holds.
-    if (edit.flag->field == &PcmSampleFormat::eight_bit)
-      encoder->sample.wide_bytes = 0;
-  }
-  return 0;
+  AudioInputKind kind = AudioInputKind::Raw;
+  if (r = input_kind(input, settings.options, &kind); r < 0)
+    return fail_on(input, r);
+  const AdsEncodeRequest request{input.c_str(),
+                                 kind,
+                                 output.c_str(),
+                                 settings.overwrite,
+                                 has_option(settings.options, "a"),
+                                 apply_edits,
+                                 &edits};
+  return ads_encode_file(request) < 0 ? kExitFailure : kExitSuccess;
 }

@@ -156,7 +156,7 @@ private slots:
   }
 
   void everyControlOfEveryDialogIsNamedAsItsLabel() {
-    CRawPcmFormatDlg raw({0, 0, 1, 0, 44100});
+    CRawPcmFormatDlg raw({0, 0, 1, 0, 44100, 0, 0});
     CProgramStreamDlg program({}, CProgramStreamDlg::Mode::edit);
     CStreamDlg stream({});
     CResultDlg result("log\n", "/tmp");
@@ -172,7 +172,7 @@ private slots:
   void eachMnemonicIsUsedOncePerWindow() {
     for (int index = 0; index < sheet()->page_count(); ++index)
       expect_unique_mnemonics(page(static_cast<Page>(index)));
-    CRawPcmFormatDlg raw({0, 0, 1, 0, 44100});
+    CRawPcmFormatDlg raw({0, 0, 1, 0, 44100, 0, 0});
     CProgramStreamDlg program({}, CProgramStreamDlg::Mode::edit);
     CStreamDlg stream({});
     CResultDlg result("log\n", "/tmp");
@@ -308,7 +308,7 @@ private slots:
   void rawPcmFormatFocusIsOnTheCheckedChoice() {
     QFETCH(int, eight_bit);
     QFETCH(QString, focus);
-    CRawPcmFormatDlg dialog({eight_bit, 0, 1, 0, 44100});
+    CRawPcmFormatDlg dialog({eight_bit, 0, 1, 0, 44100, 0, 0});
     QVERIFY(show_active(&dialog));
     QCOMPARE(focus_name(&dialog), focus);
   }
