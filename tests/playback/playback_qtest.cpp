@@ -147,7 +147,6 @@ private slots:
     sox_tone("mono11k.wav", 11025, 1, "2");
     sox_tone("stereo48k_10s.wav", 48000, 2, "10");
     sox_tone("short.wav", 11025, 1, "0.1");
-    make({"sox", "-n", "-r", "22050", "-c", "2", "-b", "16", media("empty.wav"), "trim", "0", "0"});
     // Headerless PCM: the same sound as the stereo WAV.
     make({"sox", media("stereo48k.wav"), "-t", "raw", media("stereo48k.pcm")});
     const ProcessResult adpcm =
@@ -258,24 +257,29 @@ private slots:
   // The whole stream fits the first buffer: it goes out with all of it, and
   // the reader has ended, so the other four are not filled and come back
   // without reaching the device; the window is told once all five are back.
-  // An empty stream sends one buffer of length 0, which the device hands back
-  // at once.
+  // An empty stream (a file that holds no sound is refused when it is opened;
+  // a RAW offset at the end of the file gives one) sends one buffer of
+  // length 0, which the device hands back at once.
   void streamShorterThanOneBuffer_data() {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("empty");
     QTest::addColumn<Lengths>("writes");
     // 0.1 s at 11025 Hz: 1103 frames of 2 bytes; a buffer holds 4410 bytes.
-    QTest::newRow("0.1 s of 11025 Hz mono") << "short.wav" << Lengths{2206};
-    QTest::newRow("empty") << "empty.wav" << Lengths{0};
+    QTest::newRow("0.1 s of 11025 Hz mono") << false << Lengths{2206};
+    QTest::newRow("empty") << true << Lengths{0};
   }
   void streamShorterThanOneBuffer() {
-    QFETCH(QString, file);
+    QFETCH(bool, empty);
     QFETCH(Lengths, writes);
     AudioSession session;
     Window window;
-    QVERIFY(start(session, media(file.toStdString()), window));
+    clear_player_hooks();
+    QVERIFY(detect_input_file(session, media("short.wav"), "short.wav"));
+    if (empty)
+      session.input.data_length = 0;
+    QVERIFY(playback_start(session, &window));
     check_ended(window, session);
     QCOMPARE(test_wave_tape().write_lengths, writes);
-    QCOMPARE(test_wave_tape().bytes, wav_data(media(file.toStdString())));
+    QCOMPARE(test_wave_tape().bytes, empty ? Bytes{} : wav_data(media("short.wav")));
     QCOMPARE(test_wave_tape().returns, int(writes.size()) + 5);
   }
 
