@@ -269,7 +269,7 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveNoOutput) {
               wav_file({chunk("fmt ", wav_format(1, 1, 8000, 16)), chunk("data", {})}));
   Bytes claims = wav_file({chunk("fmt ", wav_format(1, 2, 8000, 16)), chunk("data", {})});
   claims[40] = 0x40; // 64 bytes declared, none present: the data runs to the end of the file
-  write_bytes(path("claims.wav"), claims);
+  write_bytes(path("empty_claims.wav"), claims);
   const struct {
     const char* in;
     Input kind;
@@ -278,7 +278,7 @@ TEST_F(AdsEncoderTest, RefusedJobsLeaveNoOutput) {
       {"in.raw", Input::raw, {}},                     // no sampling rate
       {"empty.raw", Input::raw, raw_format(1, 8000)}, // no data
       {"empty.wav", Input::wave, {}},
-      {"claims.wav", Input::wave, {}},
+      {"empty_claims.wav", Input::wave, {}},
       {"in.raw", Input::raw, [](AdsEncoder* e) { raw_format(1, 8000)(e), e->interleave_size = 0; }},
   };
   for (const auto& c : cases) {

@@ -76,7 +76,7 @@ void lay_long_program_stream(const ScratchDir& dir) {
 // The inputs every case may use.
 void lay_inputs(const ScratchDir& dir) {
   fs::copy_file(media_path("sine_48k_stereo.wav"), dir.file("sine.wav"));
-  fs::copy_file(media_path("wavory/float.wav"), dir.file("float.wav"));
+  fs::copy_file(media_path("wavory/six_channels.wav"), dir.file("six.wav"));
   fs::copy_file(media_path("duv_m2_vlc1_alt.mpg"), dir.file("intra.zms"));
   fs::copy_file(media_path("intra_176x144.m2v"), dir.file("intra.m2v"));
   fs::copy_file(media_path("mpeg2_176x144_p.m2v"), dir.file("p.m2v"));
@@ -109,7 +109,7 @@ std::vector<WholeCase> cases() {
        P::kelmux,
        encode_pcm,
        F::bad_input,
-       {"e", "-o", "float.wav", "out.ads"}},
+       {"e", "-o", "six.wav", "out.ads"}},
       {"kelmux_encode_pcm_write_limit", P::kelmux, encode_pcm, F::write_limit, encode_pcm, 40960},
       {"kelmux_encode_adpcm_write_limit", P::kelmux, encode_adpcm, F::write_limit, encode_adpcm,
        16384},

@@ -115,7 +115,7 @@ private slots:
       QVERIFY(h.drop({in.file(c.name)}));
       h.set_output(out.path(), false);
       const QString log = h.start();
-      QCOMPARE(h.boxes.texts(), QStringList{c.message});
+      QCOMPARE(h.boxes.texts(), QStringList{q("file name: " + in.file(c.name) + "\n" + c.message)});
       QVERIFY2(log.endsWith(q("file name: " + in.file(c.name) + "\n" + c.message + "\n\n")),
                qPrintable(log));
       QCOMPARE(q(out.list()), QStringList());

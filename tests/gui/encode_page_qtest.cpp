@@ -155,10 +155,10 @@ private slots:
     QVERIFY(h.drop({in.file("movie.raw")}));
     h.set_output(out.path(), false);
     const QString log = h.start();
-    QCOMPARE(h.boxes.texts(), QStringList{"not a sound file"});
-    QVERIFY2(log.endsWith(q("file name: " + in.file("movie.raw") +
-                            "\ninvalid audio file\nnot a sound file\n\n")),
-             qPrintable(log));
+    const QString shown =
+        q("file name: " + in.file("movie.raw") + "\ninvalid audio file\nnot a sound file");
+    QCOMPARE(h.boxes.texts(), QStringList{shown});
+    QVERIFY2(log.endsWith(shown + "\n\n"), qPrintable(log));
     QCOMPARE(out.list(), std::vector<std::string>{});
   }
 
