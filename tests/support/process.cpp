@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,11 +42,42 @@ struct StartedProcess::Captures {
   Capture err;
 };
 
+namespace {
+
+// This process's environment with the NAME=value entries of env in place of
+// those of the same names, null-terminated for execvpe.
+std::vector<char*> child_environment(const std::vector<std::string>& env) {
+  std::vector<char*> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& wanted : env)
+      replaced = replaced || std::string_view(wanted).starts_with(name);
+    if (!replaced)
+      entries.push_back(*e);
+  }
+  for (const std::string& wanted : env)
+    entries.push_back(const_cast<char*>(wanted.c_str()));
+  entries.push_back(nullptr);
+  return entries;
+}
+
+} // namespace
+
 StartedProcess::StartedProcess(const std::vector<std::string>& argv, const std::string& cwd,
                                const std::vector<std::string>& env)
     : captures_(std::make_unique<Captures>()) {
   if (captures_->out.file == nullptr || captures_->err.file == nullptr)
     throw std::runtime_error("tmpfile failed");
+  // Everything the child needs is made before the fork: a child of a
+  // process with other threads (Qt's, the sanitizers') may only make
+  // async-signal-safe calls, so it must not allocate.
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> environment = child_environment(env);
   std::fflush(nullptr);
   pid_ = ::fork();
   if (pid_ < 0)
@@ -63,13 +95,7 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv, const std::
   ::dup2(::fileno(captures_->err.file), 2);
   if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
     ::_exit(126);
-  for (const std::string& e : env)
-    ::putenv(const_cast<char*>(e.c_str()));
-  std::vector<char*> args;
-  for (const std::string& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
+  ::execvpe(args[0], args.data(), environment.data());
   ::_exit(127);
 }
 
