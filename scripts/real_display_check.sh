@@ -4,9 +4,9 @@
 # title, saves a screenshot of the screen, closes the window as the close box
 # does, and checks that the program ended with status 0 and wrote its
 # settings file into its own fresh XDG_CONFIG_HOME. kelmuxw also: three
-# starts and closes that leave its window where it was, its window
-# manager's allowed actions, and SIGTERM while an error box is open (status
-# 0 within a second).
+# starts and closes that leave its window where it was, Motif hints without
+# maximise (and the window manager's allowed actions), and SIGTERM while an
+# error box is open (status 0 within a second).
 #
 #   scripts/real_display_check.sh [BUILD_DIR [OUT_DIR]]
 #
@@ -141,10 +141,21 @@ for cycle in 1 2 3; do
   sleep 0.5 # placed and framed
   places+=("$(corner_of "$id")")
   if [ "$cycle" = 1 ]; then
+    # kelmuxw asks for no maximise: its Motif hints name the functions and
+    # decorations it wants (flags bit 0 and 1), neither "all" (bit 0) nor
+    # maximise (function bit 4, decoration bit 6) among them.
+    motif=$(xprop -id "$id" _MOTIF_WM_HINTS)
+    echo "Motif hints: ${motif#*= }"
+    hex='(0x[0-9a-f]+)'
+    if ! [[ "$motif" =~ =\ $hex,\ $hex,\ $hex ]] ||
+       (( (BASH_REMATCH[1] & 3) != 3 || (BASH_REMATCH[2] & 0x11) || (BASH_REMATCH[3] & 0x41) )); then
+      echo "FAIL: the Motif hints do not leave out maximise" >&2
+      failures=$((failures + 1))
+    fi
+    # openbox leaves maximise to every window that may be resized, whatever
+    # the Motif hints say (it lets them take away resizing and moving only).
     actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
     echo "allowed actions: ${actions#*= }"
-    # kelmuxw asks for no maximise button (no maximise in its Motif hints);
-    # openbox offers maximise for every window that may be resized.
     case "$actions" in
       *MAXIMIZE*) echo "note: the window manager offers maximise all the same" ;;
     esac

@@ -9,6 +9,7 @@
 #include "engine/info/report_text.h"
 #include "engine/progress_sink.h"
 #include "engine/record.h"
+#include "engine/video/mpeg_video_last_picture.h"
 #include "engine/video/start_code_scanner.h"
 
 namespace {
@@ -83,7 +84,20 @@ struct Check {
   double period = 0.0;         // seconds per frame
   std::uint32_t pictures = 0;  // pictures so far
   std::uint32_t since_gop = 0; // pictures since the last group of pictures header
+  // The latest sequence header with its extensions (its size 0 until the
+  // first group of pictures or picture start code after it), the one in
+  // force at the last picture, and that picture's start code.
+  VideoByteSpan head{0, 0};
+  VideoByteSpan last_head{0, 0};
+  std::uint64_t last_picture = 0;
 };
+
+// A group of pictures or picture start code at offset ends the sequence
+// header's span.
+void close_head(Check& check, std::uint64_t offset) {
+  if (check.head.size == 0)
+    check.head.size = offset - check.head.offset;
+}
 
 // Reads the fields of a header in order; a file that ends inside them is no
 // video stream.
@@ -157,6 +171,9 @@ EngineResult on_picture(Check& check) {
     return ERR_INVALID_VIDEO_STREAM;
   const std::int64_t shown =
       std::int64_t{temporal_reference} - check.since_gop + check.pictures + 1;
+  close_head(check, offset);
+  check.last_head = check.head;
+  check.last_picture = offset;
   PictureIndexRecord record{offset, type - 1, static_cast<double>(shown) * check.period,
                             static_cast<double>(check.pictures) * check.period};
   if (record.presentation_time < report.first_presentation_time)
@@ -193,11 +210,13 @@ EngineResult scan(Check& check) {
     switch (code) {
     case kSequenceHeaderCode:
       ++check.report->sequence_headers;
+      check.head = {scanner_bytes_read(check.scanner) - 4, 0};
       break;
     case kExtensionStartCode:
       result = on_extension(check);
       break;
     case kGroupStartCode:
+      close_head(check, scanner_bytes_read(check.scanner) - 4);
       ++check.report->gops;
       check.since_gop = 0;
       break;
@@ -213,6 +232,22 @@ EngineResult scan(Check& check) {
     if (result != 0)
       return result;
   }
+}
+
+// A stream the DUV converter would take that ended without its end code:
+// its last picture counts only when the transcoder reads it whole.
+EngineResult judge_last_picture(Check& check) {
+  VideoCheckReport& report = *check.report;
+  if (report.frames == 0 || !mpeg_video_duv_compliant(report) || !check.scanner->size_known)
+    return 0;
+  const EngineResult state =
+      mpeg_video_last_picture_state(check.scanner->file.get(), check.last_head, check.last_picture);
+  if (state == 1) {
+    report.last_picture_cut = 1;
+    --report.frames;
+    --report.picture_types[0];
+  }
+  return state < 0 ? state : 0;
 }
 
 } // namespace
@@ -280,6 +315,9 @@ EngineResult mpeg_video_check_file(EngineFile* video, const char* index_path,
   if (result == 0)
     result = scan(check);
   update_unknown_size(check);
+  if (result == RESULT_END_OF_FILE)
+    if (const EngineResult judged = judge_last_picture(check); judged < 0)
+      result = judged;
   EngineResult closed = check.index.close();
   if (result >= 0 && closed < 0)
     result = closed;
@@ -302,7 +340,8 @@ bool mpeg_video_qel_compliant(const VideoCheckReport& report) {
 }
 
 bool mpeg_video_duv_compliant(const VideoCheckReport& report) {
-  return mpeg_video_qel_compliant(report) && report.picture_types[0] == report.frames;
+  return mpeg_video_qel_compliant(report) && report.picture_types[0] == report.frames &&
+         report.last_picture_cut == 0;
 }
 
 namespace {

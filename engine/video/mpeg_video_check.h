@@ -25,6 +25,10 @@ struct VideoCheckReport {
   std::uint32_t bit_rate;          // bytes per second
   std::uint32_t vbv_buffer_size;   // bits
   double first_presentation_time;  // seconds; the smallest of all pictures
+  // 1 when the file ends inside its last picture, which frames and the
+  // I-picture count then leave out (the index keeps its record, for the
+  // multiplexer carries its bytes): the stream cannot be converted.
+  std::uint32_t last_picture_cut;
 };
 
 // The first presentation time before any picture was seen.
@@ -64,6 +68,9 @@ const char* mpeg_frame_rate_text(std::uint32_t index);
 // 0 when the scan stopped at a sequence end code, RESULT_END_OF_FILE when the
 // file ended without one, else the error (the report then holds what was
 // counted so far). Progress goes through one "check mpeg video stream..." phase.
+// A stream that could become a DUV stream and ends without its end code has
+// its last picture read by the DUV transcoder, which tells whether it is
+// whole (a file that cannot seek back keeps it counted).
 EngineResult mpeg_video_check(const char* video_path, const char* index_path,
                               VideoCheckReport* report);
 // The same over a video file already open at its start, which the check takes

@@ -154,7 +154,9 @@ TEST(MpegVideoCheck, AllOnesBitRateIsRecomputedOnlyAtTheSequenceEnd) {
   ASSERT_EQ(ended.result, 0);
   EXPECT_EQ(ended.report.bit_rate, with_end.size() / 5 * 25);
 
-  CheckRun open = check_bytes(build_stream(f, same_type_pictures(5, 1), -1, false));
+  // P-pictures: a stream the DUV converter refuses is counted by its start
+  // codes alone (the filler of these pictures is no picture data).
+  CheckRun open = check_bytes(build_stream(f, same_type_pictures(5, 2), -1, false));
   ASSERT_EQ(open.result, RESULT_END_OF_FILE);
   EXPECT_EQ(open.report.bit_rate, kUnknownBitRate);
   EXPECT_EQ(open.report.frames, 5u);

@@ -1,5 +1,6 @@
 // The checker on streams made by ffmpeg, judged by ffprobe.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/info/report_text.h"
+#include "engine/video/duv_format.h"
 #include "engine/video/mpeg_video_check.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -163,6 +165,88 @@ INSTANTIATE_TEST_SUITE_P(MpegVideoCheck, RealMedia, ::testing::ValuesIn(kMedia),
                          [](const auto& info) {
                            std::string name = info.param.file;
                            std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+// Intra streams as ffmpeg writes them, without the sequence end code, whole
+// and cut inside their last picture: the frame count and "DUV compliant"
+// line of the report say what the conversion does (`kelmux c`).
+class CheckAgreesWithConversion : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CheckAgreesWithConversion, WholeAndCutInsideTheLastPicture) {
+  ScratchDir dir;
+  const Bytes stream = read_bytes(media_path(GetParam()));
+  write_bytes(dir.file("whole.m2v"), stream);
+  const std::uint32_t pictures =
+      static_cast<std::uint32_t>(std::stoul(probe_stream(dir.file("whole.m2v"))["nb_read_frames"]));
+  ASSERT_GT(pictures, 1u);
+  test_sink_reset();
+  VideoCheckReport whole{};
+  ASSERT_EQ(mpeg_video_check(dir.file("whole.m2v").c_str(), dir.file("v.idx").c_str(), &whole),
+            RESULT_END_OF_FILE);
+  const Bytes index = read_bytes(dir.file("v.idx"));
+  ASSERT_EQ(index.size(), pictures * kPictureIndexRecordSize);
+  const std::uint64_t last =
+      picture_index_decode(&index[index.size() - kPictureIndexRecordSize]).offset;
+  // Half of the last picture's bytes.
+  write_bytes(dir.file("cut.m2v"),
+              Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(
+                                                         last + (stream.size() - last) / 2)));
+
+  struct Case {
+    const char* input;
+    std::uint32_t frames; // whole pictures
+    bool converts;
+  };
+  for (const Case& c : {Case{"whole", pictures, true}, Case{"cut", pictures - 1, false}}) {
+    SCOPED_TRACE(c.input);
+    const std::string input = std::string(c.input) + ".m2v";
+    VideoCheckReport report{};
+    ASSERT_EQ(mpeg_video_check(dir.file(input).c_str(), nullptr, &report), RESULT_END_OF_FILE);
+    EXPECT_EQ(report.frames, c.frames);
+    EXPECT_EQ(report.picture_types[0], c.frames);
+    EXPECT_EQ(report.last_picture_cut, c.converts ? 0u : 1u);
+    char text[kReportBufferSize] = {};
+    mpeg_video_report(report, text, kReportLimit);
+    const std::string lines = text;
+    EXPECT_NE(
+        lines.find("num of frames    : " + std::string(10 - std::to_string(c.frames).size(), ' ') +
+                   std::to_string(c.frames) + " (frame)\n"),
+        std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find(c.converts ? "DUV compliant    :        yes\n"
+                                    : "DUV compliant    :         no\n"),
+              std::string::npos)
+        << lines;
+
+    const std::string output = std::string(c.input) + ".duv";
+    const ProcessResult run = run_process({kelmux_path(), "c", input, output}, dir.path());
+    if (c.converts) {
+      ASSERT_EQ(run.status, 0) << run.err;
+      const Bytes duv = read_bytes(dir.file(output));
+      DuvHeader header{};
+      ASSERT_TRUE(duv.size() >= 16 && duv_header_unpack(duv.data(), &header));
+      EXPECT_EQ(header.frame_count, report.frames);
+    } else {
+      EXPECT_EQ(run.status, 255);
+      EXPECT_NE(run.err.find("the input ends inside picture " + std::to_string(pictures)),
+                std::string::npos)
+          << run.err;
+      EXPECT_FALSE(file_exists(dir.file(output)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MpegVideoCheck, CheckAgreesWithConversion,
+                         ::testing::Values("written_m1_16x16.m1v", "written_m1_352x240_29.97.m1v",
+                                           "written_m2_720x576_q31.m2v",
+                                           "written_m2_352x288_interlaced.m2v",
+                                           "written_m2_320x240_23.976_q1_dc11.m2v"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
+                               '_');
                            return name;
                          });
 
