@@ -6,7 +6,7 @@
 
 #include "engine/error_text.h"
 #include "engine/progress_sink.h"
-#include "shared/replace_when_done.h"
+#include "platform/replace_when_done.h"
 
 namespace {
 

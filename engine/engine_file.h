@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/result.h"
-#include "shared/replace_when_done.h"
+#include "platform/replace_when_done.h"
 
 // An owned handle of one open file; made by open_read/open_write, freed by file_close.
 struct EngineFile {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "shared/special_file.h"
+#include "platform/special_file.h"
 
 namespace {
 

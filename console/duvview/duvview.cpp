@@ -21,7 +21,7 @@
 #include "engine/progress_sink.h"
 #include "engine/record.h"
 #include "engine/video/video_source.h"
-#include "shared/replace_when_done.h"
+#include "platform/replace_when_done.h"
 
 // The engine's hooks: duvview shows no progress and writes errors to stderr.
 void begin_phase(const char*) {}

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/replace_when_done.h"
+#include "platform/replace_when_done.h"
 
 class FileWriter {
 public:

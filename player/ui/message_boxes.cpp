@@ -2,7 +2,7 @@
 
 #include "player/formats/player_hooks.h"
 #include "player/playback/wave_out.h"
-#include "shared/replace_when_done.h"
+#include "platform/replace_when_done.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "player/ui/settings_store.h"
 
 #include "player/ui/program_path.h"
-#include "shared/special_file.h"
+#include "platform/special_file.h"
 
 #include <QDir>
 #include <QFile>

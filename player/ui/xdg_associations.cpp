@@ -2,7 +2,7 @@
 
 #include "player/ui/mimeapps_list.h"
 #include "player/ui/program_path.h"
-#include "shared/special_file.h"
+#include "platform/special_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shared/special_file.h"
+#include "platform/special_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "shared/replace_when_done.h"
+#include "platform/replace_when_done.h"
 
 #include <atomic>
 #include <cerrno>
