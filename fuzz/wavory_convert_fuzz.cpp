@@ -47,11 +47,19 @@ void set_output(AudioSession& session, const std::string& folder_file, const Out
 // Wavory's reader on the output, with the layout a user gives a RAW file.
 void read_back(const FileParams& written, std::uint64_t pcm_written) {
   AudioSession session;
-  if (!detect_input_file(session, written.path, written.title))
+  // A conversion of a few samples may leave none (the rate conversion's
+  // first output sample lies past them): such a file holds no sound, which
+  // the reader refuses.
+  if (detect_input_file(session, written.path, written.title) != (written.data_length != 0))
     std::abort();
+  if (written.data_length == 0)
+    return;
   FileParams& in = session.input;
   if (in.format == FormatKind::RawPcm || in.format == FormatKind::RawAdpcm) {
+    // A headerless file is read from its start, whatever detection guessed.
     in.format = written.format;
+    in.data_offset = in.header_skip = 0;
+    in.data_length = in.file_size;
     in.channels = written.channels;
     in.interleave = written.interleave;
     in.sample_rate = written.sample_rate;
