@@ -1,0 +1,218 @@
+// The Preview window: every way of moving (End, Home, the slider, the step
+// buttons, the keys) lands on the picture duvview decodes at that place, for
+// a DUV file, an MPEG video file and a movie; playing runs through every
+// picture in order to the last; the Info page's Play opens the window for
+// the kinds that hold pictures only, and Escape and a request to end the
+// program close it.
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+
+#include <map>
+
+#include "gui/pages/info/info_page.h"
+#include "gui/preview/picture_area.h"
+#include "gui/preview/preview_window.h"
+#include "gui/termination.h"
+#include "tests/gui/page_test_support.h"
+#include "tests/support/qt_test_main.h"
+
+namespace {
+
+constexpr int kPictures = 10; // of intra_176x144.m2v, and so of every input here
+
+QImage shown_image(CPreviewWindow* window) {
+  return control<PictureArea>(window, ctl::kPreviewPicture)
+      ->image()
+      .convertToFormat(QImage::Format_RGB888);
+}
+
+// The window on the file, shown and active, so that its keys reach it.
+std::unique_ptr<CPreviewWindow> open_window(const std::string& path) {
+  auto window = std::make_unique<CPreviewWindow>();
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (!window->open_file(q(path)))
+    return {};
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  if (!QTest::qWaitForWindowActive(window.get()))
+    return {};
+  return window;
+}
+
+} // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ScratchDir> work_;
+  std::map<QString, std::string> files_; // by kind
+  // duvview's pictures of each file: "kind/k" -> picture k.
+  std::map<QString, QImage> decoded_;
+
+  // Picture k of the file as duvview decodes it (made once).
+  QImage duvview_picture(const QString& kind, int k) {
+    const QString key = kind + "/" + QString::number(k);
+    if (decoded_.count(key) == 0) {
+      const std::string png = work_->file("picture" + std::to_string(decoded_.size()) + ".png");
+      const ProcessResult r =
+          run_process({DUVVIEW_BIN, "--frame", std::to_string(k), files_.at(kind), png});
+      if (r.status != 0)
+        qWarning("duvview failed: %s", r.err.c_str());
+      decoded_[key] = QImage(q(png)).convertToFormat(QImage::Format_RGB888);
+    }
+    return decoded_[key];
+  }
+
+private slots:
+  void initTestCase() {
+    work_ = std::make_unique<ScratchDir>();
+    const std::string movie = make_movie(work_->path());
+    QVERIFY(!movie.empty());
+    files_ = {{"DUV", work_->file("intra.duv")},
+              {"MPEG video", media("intra_176x144.m2v")},
+              {"ZMS", movie},
+              {"ADS", work_->file("adpcm.ads")},
+              {"WAV", media("sine_48k_stereo.wav")}};
+  }
+
+  // Each move shows the picture it names, as duvview decodes it, and says
+  // where it stands.
+  void movesLandOnTheirPicture_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"DUV", "MPEG video", "ZMS"})
+      QTest::newRow(kind) << kind;
+  }
+  void movesLandOnTheirPicture() {
+    QFETCH(QString, kind);
+    const auto window = open_window(files_.at(kind));
+    QVERIFY(window);
+    auto* slider = control<QSlider>(window.get(), ctl::kPreviewSlider);
+    const struct {
+      const char* move;
+      std::function<void()> act;
+      int picture;
+    } moves[] = {
+        {"first", [] {}, 0},
+        {"End", [&] { QTest::keyClick(window.get(), Qt::Key_End); }, kPictures - 1},
+        {"Home", [&] { QTest::keyClick(window.get(), Qt::Key_Home); }, 0},
+        {"slider", [&] { slider->setValue(6); }, 6},
+        {"back", [&] { click(window.get(), ctl::kPreviewStepBack); }, 5},
+        {"Right", [&] { QTest::keyClick(window.get(), Qt::Key_Right); }, 6},
+        {"Left x3",
+         [&] {
+           for (int i = 0; i < 3; ++i)
+             QTest::keyClick(window.get(), Qt::Key_Left);
+         },
+         3},
+        {"forward", [&] { click(window.get(), ctl::kPreviewStepForward); }, 4},
+        {"back at 0",
+         [&] {
+           QTest::keyClick(window.get(), Qt::Key_Home);
+           click(window.get(), ctl::kPreviewStepBack);
+         },
+         0},
+    };
+    for (const auto& m : moves) {
+      m.act();
+      QVERIFY2(window->player().current() == m.picture, m.move);
+      QVERIFY2(shown_image(window.get()) == duvview_picture(kind, m.picture), m.move);
+      QCOMPARE(slider->value(), m.picture);
+      QCOMPARE(text_of(window.get(), ctl::kPreviewPosition),
+               QString("picture %1 / %2  0:00 / 0:00").arg(m.picture + 1).arg(kPictures));
+    }
+  }
+
+  // Space plays every picture in order up to the last, where playing stops;
+  // Space again starts over from the first. Space while playing pauses, and
+  // a step goes on from the picture where it stopped.
+  void playRunsThroughEveryPicture() {
+    const auto window = open_window(files_.at("ZMS"));
+    QVERIFY(window);
+    QSignalSpy shown(window.get(), &CPreviewWindow::picture_shown);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QVERIFY(window->is_playing());
+    QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->is_playing(), 20000);
+    QVERIFY(!shown.isEmpty());
+    int last = 0;
+    for (const QList<QVariant>& signal : shown) {
+      QVERIFY(signal.at(0).toInt() > last);
+      last = signal.at(0).toInt();
+    }
+    QCOMPARE(last, kPictures - 1);
+    QVERIFY(shown_image(window.get()) == duvview_picture("ZMS", kPictures - 1));
+    QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Play"));
+
+    shown.clear();
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QCOMPARE(shown.value(0).value(0).toInt(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().current() > 0, 20000);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QVERIFY(!window->is_playing());
+    const int stopped = window->player().current();
+    if (stopped < kPictures - 1) {
+      QTest::keyClick(window.get(), Qt::Key_Right);
+      QCOMPARE(window->player().current(), stopped + 1);
+      QVERIFY(shown_image(window.get()) == duvview_picture("ZMS", stopped + 1));
+    }
+  }
+
+  // The picture keeps its aspect in a window of another shape.
+  void pictureKeepsItsAspect() {
+    const auto window = open_window(files_.at("DUV"));
+    QVERIFY(window);
+    window->resize(900, 400);
+    QTRY_COMPARE(window->size(), QSize(900, 400));
+    const QRect drawn = control<PictureArea>(window.get(), ctl::kPreviewPicture)->image_rect();
+    QVERIFY(drawn.height() > 144);
+    QVERIFY(qAbs(drawn.width() * 144 - drawn.height() * 176) <= 176);
+  }
+
+  // Play is offered once a file with pictures was shown; it opens the Preview
+  // on that file, which Escape closes.
+  void infoPagePlayOpensThePreview() {
+    PageHarness<CInfoPage> h;
+    auto* play = control<QPushButton>(h.page(), ctl::kPlay);
+    QVERIFY(!play->isEnabled());
+    const std::pair<const char*, bool> kinds[] = {
+        {"WAV", false}, {"DUV", true}, {"ADS", false}, {"MPEG video", true}, {"ZMS", true}};
+    for (const auto& [kind, offered] : kinds) {
+      type_into(control(h.page(), ctl::kFile), q(files_.at(kind)));
+      click(h.page(), ctl::kShow);
+      QVERIFY2(play->isEnabled() == offered, kind);
+    }
+    click(h.page(), ctl::kPlay);
+    QPointer<CPreviewWindow> preview = h.page()->preview();
+    QVERIFY(preview);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QCOMPARE(preview->windowFilePath(), q(files_.at("ZMS")));
+    QVERIFY(shown_image(preview) == duvview_picture("ZMS", 0));
+    QCOMPARE(h.boxes.texts(), QStringList());
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(h.page()->preview() == nullptr);
+  }
+
+  // A request to end the program closes the Preview with the main window.
+  // (Last: the program counts as ending from here on.)
+  void endingTheProgramClosesThePreview() {
+    PageHarness<CInfoPage> h;
+    type_into(control(h.page(), ctl::kFile), q(files_.at("DUV")));
+    click(h.page(), ctl::kShow);
+    click(h.page(), ctl::kPlay);
+    QPointer<CPreviewWindow> preview = h.page()->preview();
+    QVERIFY(preview);
+    save_screenshot(preview, "kelmuxw_preview");
+    end_program(&h.sheet());
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(!h.sheet().isVisible());
+  }
+
+  void cleanupTestCase() { work_.reset(); }
+};
+
+KELMUX_QTEST_MAIN(PreviewTest)
+#include "preview_qtest.moc"
