@@ -29,7 +29,9 @@ QImage shown_image(CPreviewWindow* window) {
       .convertToFormat(QImage::Format_RGB888);
 }
 
-// The window on the file, shown and active, so that its keys reach it.
+// The window on the file, shown and made active, so that its keys reach it
+// (an X server without a window manager activates no window: there the
+// screenshot is taken, which needs no keys).
 std::unique_ptr<CPreviewWindow> open_window(const std::string& path) {
   auto window = std::make_unique<CPreviewWindow>();
   window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -37,7 +39,7 @@ std::unique_ptr<CPreviewWindow> open_window(const std::string& path) {
     return {};
   window->show();
   QApplication::setActiveWindow(window.get());
-  if (!QTest::qWaitForWindowActive(window.get()))
+  if (!QTest::qWaitForWindowExposed(window.get()))
     return {};
   return window;
 }
@@ -160,6 +162,22 @@ private slots:
     }
   }
 
+  // While playing, Play reads Pause; the screenshot shows the window so.
+  void playingShowsPause() {
+    const auto window = open_window(files_.at("ZMS"));
+    QVERIFY(window);
+    window->resize(window->sizeHint() * 3 / 2);
+    click(window.get(), ctl::kPreviewPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().current() >= 3, 20000);
+    if (window->is_playing()) {
+      QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Pause"));
+      save_screenshot(window.get(), "kelmuxw_preview");
+    }
+    click(window.get(), ctl::kPreviewPlay);
+    QVERIFY(!window->is_playing());
+    QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Play"));
+  }
+
   // The picture keeps its aspect in a window of another shape.
   void pictureKeepsItsAspect() {
     const auto window = open_window(files_.at("DUV"));
@@ -205,7 +223,6 @@ private slots:
     click(h.page(), ctl::kPlay);
     QPointer<CPreviewWindow> preview = h.page()->preview();
     QVERIFY(preview);
-    save_screenshot(preview, "kelmuxw_preview");
     end_program(&h.sheet());
     QTRY_VERIFY(preview.isNull());
     QVERIFY(!h.sheet().isVisible());
