@@ -90,5 +90,7 @@ inline constexpr char kPreviewSlider[] = "previewSlider";
 inline constexpr char kPreviewStepBack[] = "previewStepBack";
 inline constexpr char kPreviewStepForward[] = "previewStepForward";
 inline constexpr char kPreviewPosition[] = "previewPosition";
+inline constexpr char kPreviewSound[] = "previewSound";
+inline constexpr char kPreviewMute[] = "previewMute";
 
 } // namespace ctl

@@ -1,5 +1,7 @@
 #include "gui/preview/preview_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -18,6 +20,7 @@
 #include "gui/dialogs/dialog_support.h"
 #include "gui/message_box.h"
 #include "gui/preview/picture_area.h"
+#include "player/playback/playback.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ QString minutes_seconds(double seconds) {
 CPreviewWindow::CPreviewWindow(QWidget* parent)
     : QDialog(parent), picture_(new PictureArea(this)),
       play_(named_button(tr("&Play"), ctl::kPreviewPlay, this)), slider_(new QSlider(this)),
-      position_(new QLabel(this)), timer_(new QTimer(this)) {
+      position_(new QLabel(this)), sound_choice_(new QComboBox(this)),
+      mute_(new QCheckBox(tr("&Mute"), this)), timer_(new QTimer(this)) {
   setWindowTitle(tr("Preview"));
   setAttribute(Qt::WA_DeleteOnClose);
   play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -63,9 +67,16 @@ CPreviewWindow::CPreviewWindow(QWidget* parent)
   controls->addWidget(forward);
   controls->addWidget(slider_, 1);
   controls->addWidget(position_);
+  sound_choice_->setObjectName(QString::fromLatin1(ctl::kPreviewSound));
+  mute_->setObjectName(QString::fromLatin1(ctl::kPreviewMute));
+  auto* sound = new QHBoxLayout;
+  sound->addWidget(buddy_label(tr("&Sound:"), sound_choice_, this));
+  sound->addWidget(sound_choice_, 1);
+  sound->addWidget(mute_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(picture_, 1);
   layout->addLayout(controls);
+  layout->addLayout(sound);
 
   connect(play_, &QPushButton::clicked, this, &CPreviewWindow::toggle_play);
   connect(back, &QPushButton::clicked, this, [this] { go_to(player_.current() - 1); });
@@ -81,6 +92,8 @@ CPreviewWindow::CPreviewWindow(QWidget* parent)
   for (const auto& [key, action] : keys)
     connect(new QShortcut(key, this), &QShortcut::activated, this, action);
   connect(timer_, &QTimer::timeout, this, &CPreviewWindow::tick);
+  connect(sound_choice_, &QComboBox::currentIndexChanged, this, &CPreviewWindow::restart_sound);
+  connect(mute_, &QCheckBox::toggled, this, &CPreviewWindow::restart_sound);
 }
 
 bool CPreviewWindow::open_file(const QString& path) {
@@ -91,6 +104,14 @@ bool CPreviewWindow::open_file(const QString& path) {
     return false;
   }
   setWindowTitle(tr("Preview - %1").arg(QFileInfo(path).fileName()));
+  sound_.open(path);
+  {
+    const QSignalBlocker block(sound_choice_);
+    sound_choice_->addItem(tr("None"));
+    for (qsizetype i = 0; i < sound_.streams().size(); ++i)
+      sound_choice_->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(sound_.streams()[i]));
+    sound_choice_->setCurrentIndex(sound_.streams().isEmpty() ? 0 : 1);
+  }
   slider_->setRange(0, player_.picture_count() - 1);
   // Half a picture's time between two looks at the clock.
   timer_->setInterval(std::max(1, static_cast<int>(500.0 / player_.frame_rate())));
@@ -105,17 +126,19 @@ void CPreviewWindow::play() {
     return;
   if (player_.current() == player_.picture_count() - 1)
     show_picture(0); // a finished play starts again
-  clock_start_ = player_.current();
-  clock_.start();
+  start_clock_at(player_.current() / player_.frame_rate());
   timer_->start();
   play_->setText(tr("&Pause"));
   play_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+  sound_to_current();
 }
 
 void CPreviewWindow::pause() {
   timer_->stop();
   play_->setText(tr("&Play"));
   play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  if (sound_open_ && !playback_is_paused())
+    playback_pause();
 }
 
 void CPreviewWindow::toggle_play() {
@@ -127,9 +150,87 @@ void CPreviewWindow::toggle_play() {
 
 void CPreviewWindow::go_to(int k) {
   if (show_picture(k) && is_playing()) { // the clock starts again there
-    clock_start_ = player_.current();
-    clock_.start();
+    start_clock_at(player_.current() / player_.frame_rate());
+    sound_to_current();
   }
+}
+
+bool CPreviewWindow::sound_wanted() const {
+  return sound_choice_->currentIndex() > 0 && !mute_->isChecked();
+}
+
+void CPreviewWindow::restart_sound() {
+  if (sound_open_) {
+    restart_pending_ = true;
+    playback_stop(); // the finished event starts what is wanted then
+  } else if (is_playing()) {
+    sound_to_current();
+  }
+}
+
+void CPreviewWindow::sound_to_current() {
+  if (!is_playing() || !sound_wanted())
+    return;
+  if (playback_is_open() && !sound_open_)
+    return; // another window's sound plays
+  const std::uint64_t frame = static_cast<std::uint64_t>(
+      std::floor(player_.current() / player_.frame_rate() * sound_.rate()));
+  if (sound_open_) {
+    if (!playback_seek(frame)) {
+      restart_sound();
+      return;
+    }
+    if (playback_is_paused())
+      playback_resume();
+  } else {
+    AudioSession* session = sound_.choose(sound_choice_->currentIndex() - 1);
+    if (session == nullptr || !playback_start(*session, this))
+      return; // the pictures play on alone; the message has been shown
+    sound_open_ = true;
+    if (frame > 0 && !playback_seek(frame)) {
+      restart_sound();
+      return;
+    }
+  }
+  clock_from_sound();
+}
+
+void CPreviewWindow::start_clock_at(double seconds) {
+  clock_start_ = seconds;
+  clock_limit_ = 1e300;
+  clock_.start();
+}
+
+void CPreviewWindow::clock_from_sound() {
+  clock_start_ = static_cast<double>(playback_position()) / sound_.rate();
+  // Between two buffers the clock runs on at most one buffer's time.
+  clock_limit_ = sound_.buffer_seconds();
+  clock_.start();
+}
+
+void CPreviewWindow::customEvent(QEvent* event) {
+  if (event->type() == PlaybackProgressEvent::registered_type()) {
+    if (sound_drives() && is_playing()) {
+      clock_from_sound();
+      tick();
+    }
+  } else if (event->type() == PlaybackFinishedEvent::registered_type()) {
+    sound_open_ = false;
+    const bool again = restart_pending_;
+    restart_pending_ = false;
+    if (is_playing()) {
+      start_clock_at(player_.current() / player_.frame_rate()); // the pictures play on alone
+      if (again)
+        sound_to_current();
+    }
+  } else {
+    QDialog::customEvent(event);
+  }
+}
+
+void CPreviewWindow::hideEvent(QHideEvent* event) {
+  pause();
+  QDialog::hideEvent(event);
 }
 
 bool CPreviewWindow::show_picture(int k) {
@@ -148,8 +249,8 @@ bool CPreviewWindow::show_picture(int k) {
 }
 
 int CPreviewWindow::clock_picture() const {
-  return clock_start_ +
-         static_cast<int>(std::floor(clock_.elapsed() * player_.frame_rate() / 1000.0));
+  const double seconds = clock_start_ + std::min(clock_.elapsed() / 1000.0, clock_limit_);
+  return static_cast<int>(std::floor(seconds * player_.frame_rate() + 1e-9));
 }
 
 void CPreviewWindow::tick() {

@@ -4,18 +4,25 @@
 // picture in order to the last; the Info page's Play opens the window for
 // the kinds that hold pictures only, and Escape and a request to end the
 // program close it.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 
+#include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "gui/pages/info/info_page.h"
 #include "gui/preview/picture_area.h"
 #include "gui/preview/preview_window.h"
 #include "gui/termination.h"
+#include "player/playback/playback.h"
+#include "player/playback/test_wave_out.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/qt_test_main.h"
 
@@ -44,6 +51,55 @@ std::unique_ptr<CPreviewWindow> open_window(const std::string& path) {
   return window;
 }
 
+// A movie of three seconds: 75 intra pictures at 25 per second, the sound
+// as ADPCM (48 kHz stereo) and as PCM (22.05 kHz mono).
+std::string make_sound_movie(const std::string& folder) {
+  return mux_movie(folder,
+                   {{"e", "-o", "-a", media("preview_3s_48k_stereo.wav"), folder + "/adpcm3.ads"},
+                    {"e", "-o", media("preview_3s_22k_mono.wav"), folder + "/pcm3.ads"}},
+                   "sound",
+                   "zms\n"
+                   "stream video:0\n input \"" +
+                       media("preview_64x48_3s.m2v") +
+                       "\"\nend\n"
+                       "stream adpcm:0\n input \"adpcm3.ads\"\nend\n"
+                       "stream pcm:0\n input \"pcm3.ads\"\nend\n"
+                       "end\n");
+}
+
+// Chooses the sound stream whose entry reads "n: <kind>, ..."; false when
+// there is none.
+bool choose_sound(CPreviewWindow* window, const QString& kind) {
+  auto* choice = control<QComboBox>(window, ctl::kPreviewSound);
+  for (int i = 1; i < choice->count(); ++i)
+    if (choice->itemText(i).section(": ", 1).startsWith(kind + ",")) {
+      choice->setCurrentIndex(i);
+      return true;
+    }
+  return false;
+}
+
+// Clicks Play (to pause) from the window's own event: the first time a
+// picture after the first shows while playing; then calls seen, if given.
+void pause_at_first_move(CPreviewWindow* window, std::function<void()> seen = {}) {
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(window, &CPreviewWindow::picture_shown, window, [=](int k) {
+    if (*done || k == 0 || !window->is_playing())
+      return;
+    *done = true;
+    if (seen)
+      seen();
+    QTest::mouseClick(control<QPushButton>(window, ctl::kPreviewPlay), Qt::LeftButton);
+  });
+}
+
+// Where the sound device stands, as a picture of a 25-per-second movie.
+int sound_picture() {
+  const double seconds =
+      static_cast<double>(playback_position()) / test_wave_tape().format.sampling_rate;
+  return static_cast<int>(std::floor(seconds * 25 + 1e-9));
+}
+
 } // namespace
 
 class PreviewTest : public QObject {
@@ -70,10 +126,14 @@ class PreviewTest : public QObject {
 
 private slots:
   void initTestCase() {
+    qputenv("WAVORY_AUDIO", "test"); // sound goes to the test device
     work_ = std::make_unique<ScratchDir>();
     const std::string movie = make_movie(work_->path());
     QVERIFY(!movie.empty());
-    files_ = {{"DUV", work_->file("intra.duv")},
+    const std::string sound_movie = make_sound_movie(work_->path());
+    QVERIFY(!sound_movie.empty());
+    files_ = {{"sound", sound_movie},
+              {"DUV", work_->file("intra.duv")},
               {"MPEG video", media("intra_176x144.m2v")},
               {"ZMS", movie},
               {"ADS", work_->file("adpcm.ads")},
@@ -149,11 +209,10 @@ private slots:
     QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Play"));
 
     shown.clear();
+    pause_at_first_move(window.get());
     QTest::keyClick(window.get(), Qt::Key_Space);
     QCOMPARE(shown.value(0).value(0).toInt(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(window->player().current() > 0, 20000);
-    QTest::keyClick(window.get(), Qt::Key_Space);
-    QVERIFY(!window->is_playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->is_playing(), 20000);
     const int stopped = window->player().current();
     if (stopped < kPictures - 1) {
       QTest::keyClick(window.get(), Qt::Key_Right);
@@ -162,19 +221,102 @@ private slots:
     }
   }
 
-  // While playing, Play reads Pause; the screenshot shows the window so.
+  // With sound, the picture shown is the one of the sound's place as the
+  // device reports it, within one picture: over the whole movie, and again
+  // after a pause and a move.
+  void soundClockDrivesThePictures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("ADPCM") << "ADPCM" << 48000;
+    QTest::newRow("PCM") << "PCM" << 22050;
+  }
+  void soundClockDrivesThePictures() {
+    QFETCH(QString, kind);
+    QFETCH(int, rate);
+    const auto window = open_window(files_.at("sound"));
+    QVERIFY(window);
+    QCOMPARE(window->player().picture_count(), 75);
+    QVERIFY(choose_sound(window.get(), kind));
+    test_wave_tape() = TestWaveTape{};
+    std::vector<std::pair<int, int>> seen; // picture shown, sound's picture
+    connect(window.get(), &CPreviewWindow::picture_shown, this, [&](int k) {
+      if (window->is_playing() && window->sound_drives())
+        seen.emplace_back(k, sound_picture());
+    });
+    const auto expect_in_step = [&] {
+      QVERIFY(seen.size() >= 3);
+      for (const auto& [shown, sound] : seen)
+        QVERIFY2(std::abs(shown - sound) <= 1,
+                 qPrintable(QString("picture %1 at sound picture %2").arg(shown).arg(sound)));
+    };
+
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QVERIFY(window->sound_drives());
+    QCOMPARE(test_wave_tape().format.sampling_rate, rate);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->is_playing(), 30000);
+    QCOMPARE(window->player().current(), 74);
+    expect_in_step();
+    QVERIFY(seen.back().first >= 73);
+
+    seen.clear();
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    pause_at_first_move(window.get());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->is_playing(), 30000);
+    QVERIFY(window->player().current() < 74);
+    control<QSlider>(window.get(), ctl::kPreviewSlider)->setValue(40);
+    QCOMPARE(window->player().current(), 40);
+    seen.clear();
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->is_playing(), 30000);
+    expect_in_step();
+    QVERIFY(seen.front().first >= 39 && seen.front().first <= 50);
+  }
+
+  // The sound follows the stream chosen while playing; Mute stops it and
+  // the pictures play on.
+  void streamChoiceSwitchesTheSound() {
+    const auto window = open_window(files_.at("sound"));
+    QVERIFY(window);
+    QVERIFY(choose_sound(window.get(), "ADPCM"));
+    test_wave_tape() = TestWaveTape{};
+    test_wave_tape().done_interval_ms = 100; // a buffer of 0.4 s every 0.1 s
+    click(window.get(), ctl::kPreviewPlay);
+    QCOMPARE(test_wave_tape().format.sampling_rate, 48000);
+    QCOMPARE(test_wave_tape().format.channels, 2);
+    QVERIFY(choose_sound(window.get(), "PCM"));
+    QTRY_VERIFY_WITH_TIMEOUT(test_wave_tape().opens == 2, 30000);
+    QVERIFY(window->is_playing());
+    QVERIFY(window->sound_drives());
+    QCOMPARE(test_wave_tape().format.sampling_rate, 22050);
+    QCOMPARE(test_wave_tape().format.channels, 1);
+    click(window.get(), ctl::kPreviewMute);
+    QTRY_VERIFY_WITH_TIMEOUT(!playback_is_open(), 30000);
+    QVERIFY(!window->sound_drives());
+    QCOMPARE(test_wave_tape().opens, 2);
+    if (window->player().current() < 70) // the pictures play on alone
+      QVERIFY(window->is_playing());
+  }
+
+  // While playing, Play reads Pause; the screenshot shows the window so,
+  // with its sound.
   void playingShowsPause() {
     const auto window = open_window(files_.at("ZMS"));
     QVERIFY(window);
     window->resize(window->sizeHint() * 3 / 2);
-    click(window.get(), ctl::kPreviewPlay);
-    QTRY_VERIFY_WITH_TIMEOUT(window->player().current() >= 3, 20000);
-    if (window->is_playing()) {
-      QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Pause"));
+    // The mono PCM stream: a buffer is 5 pictures, handed back each second,
+    // so the window still plays while the screenshot is taken.
+    QVERIFY(choose_sound(window.get(), "PCM"));
+    test_wave_tape() = TestWaveTape{};
+    test_wave_tape().done_interval_ms = 1000;
+    QString while_playing;
+    pause_at_first_move(window.get(), [&] {
+      while_playing = text_of(window.get(), ctl::kPreviewPlay);
       save_screenshot(window.get(), "kelmuxw_preview");
-    }
+    });
     click(window.get(), ctl::kPreviewPlay);
-    QVERIFY(!window->is_playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->is_playing(), 20000);
+    QCOMPARE(while_playing, QString("&Pause"));
     QCOMPARE(text_of(window.get(), ctl::kPreviewPlay), QString("&Play"));
   }
 
