@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -229,7 +230,8 @@ void CPreviewWindow::customEvent(QEvent* event) {
 }
 
 void CPreviewWindow::hideEvent(QHideEvent* event) {
-  pause();
+  if (!event->spontaneous()) // closed, not minimised
+    pause();
   QDialog::hideEvent(event);
 }
 

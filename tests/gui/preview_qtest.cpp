@@ -332,7 +332,7 @@ private slots:
   }
 
   // Play is offered once a file with pictures was shown; it opens the Preview
-  // on that file, which Escape closes.
+  // on that file, which Escape closes, sound and all.
   void infoPagePlayOpensThePreview() {
     PageHarness<CInfoPage> h;
     auto* play = control<QPushButton>(h.page(), ctl::kPlay);
@@ -351,9 +351,14 @@ private slots:
     QCOMPARE(preview->windowFilePath(), q(files_.at("ZMS")));
     QVERIFY(shown_image(preview) == duvview_picture("ZMS", 0));
     QCOMPARE(h.boxes.texts(), QStringList());
+    test_wave_tape() = TestWaveTape{};
+    test_wave_tape().done_interval_ms = 1000; // still playing when Escape comes
+    click(preview, ctl::kPreviewPlay);
+    QVERIFY(preview->sound_drives());
     QTest::keyClick(preview, Qt::Key_Escape);
     QTRY_VERIFY(preview.isNull());
     QVERIFY(h.page()->preview() == nullptr);
+    QVERIFY(!playback_is_open()); // the sound went with the window
   }
 
   // A request to end the program closes the Preview with the main window.
