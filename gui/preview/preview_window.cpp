@@ -185,11 +185,15 @@ void CPreviewWindow::sound_to_current() {
       playback_resume();
   } else {
     AudioSession* session = sound_.choose(sound_choice_->currentIndex() - 1);
-    if (session == nullptr || !playback_start(*session, this))
-      return; // the pictures play on alone; the message has been shown
+    if (session == nullptr || !playback_start(*session, this)) {
+      // The pictures play on alone; the message has been shown once.
+      const QSignalBlocker block(mute_);
+      mute_->setChecked(true);
+      return;
+    }
     sound_open_ = true;
     if (frame > 0 && !playback_seek(frame)) {
-      restart_sound();
+      playback_stop(); // the sound has no place there: the pictures play on alone
       return;
     }
   }

@@ -59,8 +59,8 @@ private:
   // Whether sound should play: a stream is chosen and not muted.
   bool sound_wanted() const;
   // Starts the chosen stream's sound at the picture shown, or moves the open
-  // one there; a sound that cannot follow is stopped and started afresh once
-  // its device has closed.
+  // one there; an open sound that cannot follow is stopped and started afresh
+  // once its device has closed. A sound that does not start checks Mute.
   void sound_to_current();
   void restart_sound();
   // The clock starts at the time of picture k / at the sound's position.

@@ -298,6 +298,24 @@ private slots:
       QVERIFY(window->is_playing());
   }
 
+  // A sound that cannot play is told once: Mute is checked and the pictures
+  // play on alone.
+  void soundThatCannotPlayMutes() {
+    MessageRecorder boxes;
+    const auto window = open_window(files_.at("sound"));
+    QVERIFY(window);
+    test_wave_tape() = TestWaveTape{};
+    test_wave_tape().open_error = "no sound device";
+    click(window.get(), ctl::kPreviewPlay);
+    QCOMPARE(boxes.texts(), QStringList{"no sound device"});
+    QVERIFY(control<QCheckBox>(window.get(), ctl::kPreviewMute)->isChecked());
+    QVERIFY(window->is_playing());
+    QVERIFY(!window->sound_drives());
+    click(window.get(), ctl::kPreviewPlay);
+    click(window.get(), ctl::kPreviewPlay);
+    QCOMPARE(boxes.calls.size(), std::size_t(1)); // no new try, no new box
+  }
+
   // While playing, Play reads Pause; the screenshot shows the window so,
   // with its sound.
   void playingShowsPause() {
