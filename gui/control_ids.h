@@ -82,4 +82,15 @@ inline constexpr char kBrowseSource[] = "ctl1054";
 inline constexpr char kMaxPacketSize[] = "ctl1059";
 inline constexpr char kMinPacketSize[] = "ctl1062";
 
+// Controls without a number: the Info page's Play and the Preview window.
+inline constexpr char kPlay[] = "infoPlay";
+inline constexpr char kPreviewPicture[] = "previewPicture";
+inline constexpr char kPreviewPlay[] = "previewPlay";
+inline constexpr char kPreviewSlider[] = "previewSlider";
+inline constexpr char kPreviewStepBack[] = "previewStepBack";
+inline constexpr char kPreviewStepForward[] = "previewStepForward";
+inline constexpr char kPreviewPosition[] = "previewPosition";
+inline constexpr char kPreviewSound[] = "previewSound";
+inline constexpr char kPreviewMute[] = "previewMute";
+
 } // namespace ctl

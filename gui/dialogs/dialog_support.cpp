@@ -38,6 +38,12 @@ QLabel* buddy_label(const QString& text, QWidget* buddy, QWidget* parent) {
   return label;
 }
 
+QPushButton* named_button(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
 QString label_name(const QString& text) {
   QString name;
   for (qsizetype i = 0; i < text.size(); ++i) {

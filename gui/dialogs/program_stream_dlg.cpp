@@ -63,12 +63,6 @@ NumberField* pack_field(const char* name, std::uint32_t maximum, std::uint32_t v
   return field;
 }
 
-QPushButton* named_button(const char* text, const char* name) {
-  auto* button = new QPushButton(QString::fromUtf8(text));
-  button->setObjectName(QString::fromUtf8(name));
-  return button;
-}
-
 // The report-style list of streams: whole rows, one at a time, columns at
 // least as wide as their titles and with room for all of them.
 QTreeWidget* make_stream_list() {

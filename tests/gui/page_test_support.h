@@ -142,37 +142,46 @@ inline QStringList temporary_entries() {
 
 inline std::string media(const char* name) { return std::string(KELMUX_MEDIA_DIR) + "/" + name; }
 
+// Runs each kelmux command, then kelmux m on the mux script written into
+// folder as name.mux: the path of the movie name.zms, or an empty text
+// (after a warning) when kelmux failed.
+inline std::string mux_movie(const std::string& folder,
+                             const std::vector<std::vector<std::string>>& steps,
+                             const std::string& name, const std::string& script) {
+  for (const std::vector<std::string>& step : steps)
+    if (const ProcessResult r = run_kelmux(step); r.status != 0) {
+      qWarning("kelmux failed: %s", r.err.c_str());
+      return {};
+    }
+  write_text(folder + "/" + name + ".mux", script);
+  const ProcessResult r = run_kelmux({"m", "-o", name + ".mux"}, folder);
+  if (r.status != 0) {
+    qWarning("kelmux m failed: %s", r.err.c_str());
+    return {};
+  }
+  return folder + "/" + name + ".zms";
+}
+
 // A program stream of every kind the multiplexer carries, written by kelmux
 // into folder as movie.zms from media made by ffmpeg and sox: MPEG video 0,
 // DUV 2 (that video converted), ADPCM 1, PCM 0 and data 3. Its path, or an
 // empty text (after a failed check) when kelmux failed.
 inline std::string make_movie(const std::string& folder) {
   const std::string video = media("intra_176x144.m2v");
-  const std::vector<std::vector<std::string>> steps{
-      {"c", "-o", video, folder + "/intra.duv"},
-      {"e", "-o", "-a", media("sine_48k_stereo.wav"), folder + "/adpcm.ads"},
-      {"e", "-o", media("sine_22k_mono.aiff"), folder + "/pcm.ads"},
-  };
-  for (const std::vector<std::string>& step : steps)
-    if (const ProcessResult r = run_kelmux(step); r.status != 0) {
-      qWarning("kelmux failed: %s", r.err.c_str());
-      return {};
-    }
-  write_text(folder + "/movie.mux", "zms\n"
-                                    "stream video:0\n input \"" +
-                                        video +
-                                        "\"\nend\n"
-                                        "stream duv:2\n input \"intra.duv\"\n rate 100000\nend\n"
-                                        "stream adpcm:1\n input \"adpcm.ads\"\nend\n"
-                                        "stream pcm:0\n input \"pcm.ads\"\nend\n"
-                                        "stream data:3\n input \"" +
-                                        media("mux_data.bin") +
-                                        "\"\n rate 100000\nend\n"
-                                        "end\n");
-  const ProcessResult r = run_kelmux({"m", "-o", "movie.mux"}, folder);
-  if (r.status != 0) {
-    qWarning("kelmux m failed: %s", r.err.c_str());
-    return {};
-  }
-  return folder + "/movie.zms";
+  return mux_movie(folder,
+                   {{"c", "-o", video, folder + "/intra.duv"},
+                    {"e", "-o", "-a", media("sine_48k_stereo.wav"), folder + "/adpcm.ads"},
+                    {"e", "-o", media("sine_22k_mono.aiff"), folder + "/pcm.ads"}},
+                   "movie",
+                   "zms\n"
+                   "stream video:0\n input \"" +
+                       video +
+                       "\"\nend\n"
+                       "stream duv:2\n input \"intra.duv\"\n rate 100000\nend\n"
+                       "stream adpcm:1\n input \"adpcm.ads\"\nend\n"
+                       "stream pcm:0\n input \"pcm.ads\"\nend\n"
+                       "stream data:3\n input \"" +
+                       media("mux_data.bin") +
+                       "\"\n rate 100000\nend\n"
+                       "end\n");
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "gui/control_ids.h"
 #include "gui/dialogs/dialog_support.h"
 #include "gui/fixed_font.h"
@@ -17,6 +19,7 @@
 #include "gui/pages/file_dialogs.h"
 #include "gui/pages/info/duv_picture_view.h"
 #include "gui/pages/info/file_report_run.h"
+#include "gui/preview/preview_window.h"
 #include "gui/progress/batch_hooks.h"
 #include "gui/text_file.h"
 
@@ -29,12 +32,6 @@ constexpr qreal kReportPoints = 9;
 // Room for the widest report line and a screenful of lines.
 constexpr int kReportColumns = 64;
 constexpr int kReportLines = 18;
-
-QPushButton* named_button(const QString& text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
 
 } // namespace
 
@@ -52,6 +49,9 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
   QPushButton* show = named_button(tr("&Show"), ctl::kShow, this);
   save_ = named_button(tr("S&ave..."), ctl::kSave, this);
   save_->setEnabled(false);
+  play_ = named_button(tr("&Play..."), ctl::kPlay, this);
+  play_->setEnabled(false);
+  play_->setToolTip(tr("Play the movie or video in a Preview window"));
   file_->setToolTip(tr("The file to report on; Enter shows its report"));
   browse->setToolTip(tr("Choose the file and show its report"));
   file_type_->setToolTip(
@@ -88,6 +88,7 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(version);
   bottom->addStretch(1);
+  bottom->addWidget(play_);
   bottom->addWidget(save_);
 
   auto* layout = new QVBoxLayout(this);
@@ -109,10 +110,11 @@ CInfoPage::CInfoPage(AppSettings& settings, QWidget* parent)
   connect(show, &QPushButton::clicked, this, &CInfoPage::show_report);
   connect(file_, &QLineEdit::returnPressed, this, &CInfoPage::show_report);
   connect(save_, &QPushButton::clicked, this, [this] { save_text_as(this, report_text()); });
+  connect(play_, &QPushButton::clicked, this, &CInfoPage::open_preview);
   connect(report_, &QPlainTextEdit::textChanged, this,
           [this] { save_->setEnabled(!report_->document()->isEmpty()); });
   // The order of the fields in the window, row by row.
-  const QList<QWidget*> chain{file_, browse, file_type_, show, report_, save_};
+  const QList<QWidget*> chain{file_, browse, file_type_, show, report_, play_, save_};
   for (qsizetype i = 0; i + 1 < chain.size(); ++i)
     setTabOrder(chain[i], chain[i + 1]);
 }
@@ -141,6 +143,7 @@ void CInfoPage::show_report() {
   // Nothing of an earlier file stays in view once this Show has failed.
   report_->clear();
   picture_->clear_picture();
+  play_->setEnabled(false);
   if (refuse_irregular_file(this, file_path_))
     return;
   const std::string path = QFile::encodeName(file_path_).toStdString();
@@ -151,6 +154,21 @@ void CInfoPage::show_report() {
   report_->setPlainText(QString::fromLocal8Bit(text));
   if (kind == FILE_KIND_DUV)
     picture_->show_first_picture(file_path_);
+  play_->setEnabled(kind == FILE_KIND_DUV || kind == FILE_KIND_ZMS || kind == FILE_KIND_MPEG_VIDEO);
+  shown_path_ = file_path_;
+}
+
+CPreviewWindow* CInfoPage::preview() const { return preview_; }
+
+void CInfoPage::open_preview() {
+  if (preview_ != nullptr)
+    preview_->close();
+  // A top-level window of the main window's, so it goes with it.
+  auto preview = std::make_unique<CPreviewWindow>(window());
+  if (!preview->open_file(shown_path_))
+    return;
+  preview_ = preview.release();
+  preview_->show();
 }
 
 void CInfoPage::show_file(const QString& path) {

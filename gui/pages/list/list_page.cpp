@@ -47,12 +47,6 @@ std::string batch_end_line(const std::vector<std::string>& entries, std::size_t 
          " done, " + outputs + ")";
 }
 
-QPushButton* named_button(const QString& text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
 } // namespace
 
 CListPage::CListPage(AppSettings& settings, const QString& object_name, const char* add_filter,
