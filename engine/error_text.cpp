@@ -1,6 +1,7 @@
 #include "engine/error_text.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/failure_note.h"
 
@@ -28,6 +29,8 @@ std::string error_text_take() {
 }
 
 void error_text_clear() { pending().clear(); }
+
+void error_text_restore(std::string text) { pending() = std::move(text); }
 
 void report_result(EngineResult code) {
   const char* noted = noted_failure_cause(code);

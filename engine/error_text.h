@@ -15,6 +15,9 @@ void error_text_append_line(const char* text);
 std::string error_text_take();
 // Empties the pending text.
 void error_text_clear();
+// Makes text (as error_text_take gave it) the pending text again: what was
+// added since it was taken is dropped.
+void error_text_restore(std::string text);
 
 // code >= 0: empties the pending text; negative: show_error with its message,
 // preceded by that message when a cause was noted for the code (the cause is

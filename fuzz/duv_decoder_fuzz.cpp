@@ -1,4 +1,5 @@
-// The DUV decoder on arbitrary bytes. The first byte chooses 4:2:0 or 4:2:2;
+// The DUV decoder on arbitrary bytes. The first byte chooses 4:2:0 or 4:2:2
+// (bit 0) and whether the first frame finds out the chroma format (bit 1);
 // the rest is the file, whose header size field is set to match its length
 // so that the frames themselves get explored.
 #include <cstddef>
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (duv_decoder_open(input.path().c_str(), chroma_422, &d) == 0) {
     DuvDecoderPtr decoder(d);
     DuvPicture picture{};
+    if ((data[0] & 2) != 0 && duv_decoder_find_chroma(d) != 0)
+      return 0;
     while (duv_decoder_read_frame(d, &picture) == 0) {
     }
   }

@@ -1,9 +1,11 @@
 // duvview's video inputs on arbitrary bytes: an MPEG video elementary stream
 // or a movie (ZMS program stream) read through the MPEG intra decoder, the
-// DUV decoder and the movie's stream reader. The first byte chooses the
-// kind (bit 0: movie), the video stream number (bits 1-2) and the chroma
-// format of DUV video (bit 3); the kind's four magic bytes come before the
-// rest, so every input reaches the path it chose.
+// DUV decoder and the movie's stream reader, and counted without decoding.
+// The first byte chooses the kind (bit 0: movie), the video stream number
+// (bits 1-2), the chroma format of DUV video (bits 3-4: 4:2:0, 4:2:2, found
+// out) and whether every other picture is passed over (bit 5); the kind's
+// four magic bytes come before the rest, so every input reaches the path it
+// chose.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const bool movie = (data[0] & 1) != 0;
   const std::int32_t stream = (data[0] >> 1) & 3;
-  const int chroma_422 = (data[0] >> 3) & 1;
+  const int chroma_choice = (data[0] >> 3) & 3;
+  const int chroma_422 = chroma_choice == 1   ? VIDEO_CHROMA_422
+                         : chroma_choice == 0 ? VIDEO_CHROMA_420
+                                              : VIDEO_CHROMA_FIND_OUT;
+  const bool skip = (data[0] & 0x20) != 0;
   std::vector<std::uint8_t> file(movie ? kMovieMagic : kMpegMagic,
                                  (movie ? kMovieMagic : kMpegMagic) + 4);
   file.insert(file.end(), data + 1, data + size);
@@ -35,9 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (video_source_open(input.path().c_str(), stream, chroma_422, &s) == 0) {
     VideoSourcePtr source(s);
     DuvPicture picture{};
-    while (video_source_read(s, &picture) == 0) {
-    }
+    for (int k = 0;; ++k)
+      if ((skip && k % 2 == 0 ? video_source_skip(s) : video_source_read(s, &picture)) != 0)
+        break;
   }
+  std::int64_t count = 0;
+  video_source_count_pictures(input.path().c_str(), stream, &count);
   error_text_clear();
   return 0;
 }

@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "Decodes the video of a DUV file, an intra-only MPEG video file or a movie\n"
     "(ZMS file): every frame into a YUV4MPEG2 stream, or frame K (counted from\n"
     "0) into a PNG picture; or a movie's sound stream into a 16-bit WAV file.\n"
-    "  --422      DUV pictures are 4:2:2 (the default is 4:2:0)\n"
+    "  --422      DUV pictures are 4:2:2 (the default: as the first frame shows)\n"
     "  --video N  the movie's video stream N (counted from 0; the default is 0)\n"
     "  --frame K  write frame K as a PNG picture\n"
     "  --sound N  write the movie's sound stream N (counted from 0) as WAV\n"
@@ -158,7 +158,7 @@ EngineResult write_png(VideoSource* source, EngineFile* out, const Settings& s) 
   DuvPicture picture{};
   std::uint32_t done = 0; // frames passed over
   while (r == 0 && done < s.frame)
-    if ((r = video_source_skip(source, &picture)) == 0)
+    if ((r = video_source_skip(source)) == 0)
       ++done;
   if (r == 0)
     r = video_source_read(source, &picture);
@@ -221,7 +221,8 @@ int run_video(const Settings& s) {
   }
   VideoSource* v = nullptr;
   if (r == 0)
-    r = video_source_open(s.files[0].c_str(), static_cast<std::int32_t>(s.video), s.chroma_422, &v);
+    r = video_source_open(s.files[0].c_str(), static_cast<std::int32_t>(s.video),
+                          s.chroma_422 ? VIDEO_CHROMA_422 : VIDEO_CHROMA_FIND_OUT, &v);
   VideoSourcePtr source(v);
   if (r == ERR_INVALID_VIDEO_STREAM && is_movie) {
     std::fprintf(stderr, "duvview: %s holds no video stream %u\n", s.files[0].c_str(), s.video);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/byte_order.h"
 #include "engine/error_text.h"
@@ -301,15 +302,20 @@ bool decode_frame(FrameDecode& f) {
   return true;
 }
 
-// The sizes of the file's pictures, without their planes.
-DuvPicture picture_shape(const DuvDecoder& d) {
+// The sizes of pictures in that chroma format, without their planes.
+DuvPicture picture_shape(std::uint32_t width, std::uint32_t height, int chroma_422) {
   DuvPicture shape{};
-  shape.width = d.width;
-  shape.height = d.height;
-  shape.coded_height = coded_height(d.height);
-  shape.chroma_width = d.width / 2;
-  shape.chroma_height = d.chroma_422 ? d.height : d.height / 2;
+  shape.width = width;
+  shape.height = height;
+  shape.coded_height = coded_height(height);
+  shape.chroma_width = width / 2;
+  shape.chroma_height = chroma_422 ? height : height / 2;
   return shape;
+}
+
+// The sizes of the file's pictures.
+DuvPicture picture_shape(const DuvDecoder& d) {
+  return picture_shape(d.width, d.height, d.chroma_422);
 }
 
 // True when the picture has the planes of the file's pictures.
@@ -479,28 +485,42 @@ EngineResult next_frame(DuvDecoder& d, std::size_t* begin, std::size_t* end) {
   }
 }
 
+// The decoding state of the frame between window indices begin and end.
+FrameDecode frame_decode(const DuvDecoder& d, std::size_t begin, std::size_t end,
+                         DuvPicture* picture, bool store, int chroma_422) {
+  return {BitCursor(d.window.data() + begin),
+          (end - begin) * 8,
+          {},
+          d.intra_matrix,
+          picture,
+          store,
+          chroma_422,
+          {},
+          0,
+          nullptr,
+          0,
+          {},
+          {},
+          0};
+}
+
 // Decodes the frame between window indices begin and end into the picture
 // (store false: checks it only); ERR_INVALID_DUV_FILE with its place noted.
 EngineResult decode_frame_at(DuvDecoder& d, std::size_t begin, std::size_t end, DuvPicture* picture,
                              bool store) {
-  FrameDecode f{BitCursor(d.window.data() + begin),
-                (end - begin) * 8,
-                {},
-                d.intra_matrix,
-                picture,
-                store,
-                d.chroma_422,
-                {},
-                0,
-                nullptr,
-                0,
-                {},
-                {},
-                0};
+  FrameDecode f = frame_decode(d, begin, end, picture, store, d.chroma_422);
   if (decode_frame(f))
     return 0;
   return bad_data(d, d.window_offset + static_cast<std::int64_t>(begin + f.failure_bit / 8),
                   f.failure);
+}
+
+// Whether the frame between window indices begin and end is good data in
+// that chroma format (nothing is noted either way).
+bool frame_fits(const DuvDecoder& d, std::size_t begin, std::size_t end, int chroma_422) {
+  DuvPicture shape = picture_shape(d.width, d.height, chroma_422);
+  FrameDecode f = frame_decode(d, begin, end, &shape, false, chroma_422);
+  return decode_frame(f);
 }
 
 void finish_frame(DuvDecoder& d, std::size_t end) {
@@ -624,6 +644,24 @@ EngineResult duv_decoder_read_frame(DuvDecoder* decoder, DuvPicture* picture) {
     return r;
   finish_frame(d, end);
   return 0;
+}
+
+EngineResult duv_decoder_find_chroma(DuvDecoder* decoder) {
+  if (decoder == nullptr)
+    return ERR_INVALID_PARAMETER;
+  DuvDecoder& d = *decoder;
+  std::string kept = error_text_take();
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  const EngineResult r = next_frame(d, &begin, &end);
+  if (r == ERR_INVALID_DUV_FILE) { // told again when the frame is read
+    error_text_restore(std::move(kept));
+    return 0;
+  }
+  error_text_restore(kept + error_text_take());
+  if (r == 0 && !frame_fits(d, begin, end, d.chroma_422) && frame_fits(d, begin, end, 1))
+    d.chroma_422 = 1;
+  return r < 0 ? r : 0;
 }
 
 EngineResult duv_decoder_skip_frame(DuvDecoder* decoder) {

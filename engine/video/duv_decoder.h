@@ -90,6 +90,13 @@ EngineResult duv_decoder_open_stream(DuvByteSource source, void* user, int chrom
 EngineResult duv_decoder_open_body(DuvByteSource source, void* user, std::uint32_t width,
                                    std::uint32_t height, int chroma_422, DuvDecoder** out);
 
+// Finds out the chroma format of a DUV file or stream from its first frame
+// (the file does not record it), without taking the frame: a frame that is
+// bad data as 4:2:0 but good data as 4:2:2 makes the decoder decode 4:2:2;
+// else it stays as opened. The pending error text stays as it was: bad data
+// is told when the frame is read. 0, or the source's read error.
+EngineResult duv_decoder_find_chroma(DuvDecoder* decoder);
+
 // Sets the intra quantiser matrix the following frames are reconstructed
 // with (64 values in raster order, none 0).
 void duv_decoder_set_intra_matrix(DuvDecoder* decoder, const std::uint8_t matrix[64]);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/error_text.h"
+#include "engine/failure_note.h"
 
 #include "engine/video/duv_transcoder.h"
 #include "engine/video/duv_transcoder_record.h"
@@ -12,9 +13,6 @@
 namespace {
 
 constexpr std::size_t kChunkSize = 65536;
-// What ends a stream that stops without one: the transcoder then knows its
-// last picture is whole (after a real one it is ignored as trailing bytes).
-constexpr std::uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
 
 EngineResult keep_body(void* user, const std::uint8_t* bytes, std::uint32_t count) {
   return static_cast<MpegIntraDecoder*>(user)->body.append(bytes, count);
@@ -100,19 +98,15 @@ EngineResult feed(MpegIntraDecoder& d, const std::uint8_t* bytes, std::size_t co
   std::size_t from = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t b = bytes[i];
-    const bool prefix_ends = d.zeros >= 2 && !d.after_prefix && b == 0x01;
-    if (d.after_prefix) {
-      d.after_prefix = false;
-      const bool sequence_header = b == (kSequenceHeaderCode & 0xFF);
-      if (sequence_header || b == (kExtensionStartCode & 0xFF)) {
-        EngineResult r = feed_piece(d, bytes + from, i + 1 - from);
-        if (r < 0 || (r = note_matrix_header(d, sequence_header)) < 0)
-          return r;
-        from = i + 1;
-      }
+    if (!d.codes.is_code_byte(b))
+      continue;
+    const bool sequence_header = b == (kSequenceHeaderCode & 0xFF);
+    if (sequence_header || b == (kExtensionStartCode & 0xFF)) {
+      EngineResult r = feed_piece(d, bytes + from, i + 1 - from);
+      if (r < 0 || (r = note_matrix_header(d, sequence_header)) < 0)
+        return r;
+      from = i + 1;
     }
-    d.after_prefix = prefix_ends;
-    d.zeros = b == 0 ? d.zeros + 1 : 0;
   }
   return feed_piece(d, bytes + from, count - from);
 }
@@ -128,10 +122,22 @@ EngineResult feed_more(MpegIntraDecoder& d) {
   if (count == d.chunk.size())
     return 0;
   d.input_ended = 1;
-  if ((r = duv_transcoder_feed(d.transcoder, kSequenceEnd, sizeof kSequenceEnd)) < 0)
-    return r;
   DuvHeaderBytes header;
-  return duv_transcoder_finish(d.transcoder, &header);
+  r = duv_transcoder_finish(d.transcoder, &header);
+  if (r != ERR_INVALID_DATA_FILE)
+    return r;
+  // The stream ends inside a picture: the whole pictures before it, whose
+  // last bytes the writer still holds, are read first; then the failure
+  // comes with its cause.
+  const char* cause = noted_failure_cause(r);
+  d.end_result = r;
+  r = guard_allocation([&] {
+    d.end_cause = cause != nullptr ? cause : "";
+    return 0;
+  });
+  forget_failure_notes();
+  duv_writer_flush(&d.transcoder->writer);
+  return r < 0 ? r : (d.transcoder->writer.sink_failed ? ERR_OUT_OF_MEMORY : 0);
 }
 
 // Before the DUV decoder decodes a frame (whose bytes, and so every header
@@ -158,11 +164,18 @@ EngineResult before_frame(void* user, DuvDecoder* frames) {
   return 0;
 }
 
-// The DUV decoder's source: the transcoded body.
+// The DUV decoder's source: the transcoded body; a failure at the input's
+// end comes once every byte before it has been handed out.
 EngineResult read_body(void* user, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
   auto& d = *static_cast<MpegIntraDecoder*>(user);
-  return byte_queue_read(d.body, buffer, size, count,
-                         [&]() -> EngineResult { return d.input_ended ? 1 : feed_more(d); });
+  return byte_queue_read(d.body, buffer, size, count, [&]() -> EngineResult {
+    if (!d.input_ended)
+      return feed_more(d);
+    if (*count > 0 || d.end_result == 0)
+      return 1;
+    note_failure_cause(d.end_cause, d.end_result);
+    return d.end_result;
+  });
 }
 
 } // namespace
@@ -189,6 +202,10 @@ EngineResult mpeg_intra_decoder_open(DuvByteSource input, void* user, MpegIntraD
     r = feed_more(*d);
   if (r < 0)
     return r;
+  if (d->body.empty() && d->end_result < 0) {
+    note_failure_cause(d->end_cause, d->end_result);
+    return d->end_result;
+  }
   if (d->body.empty() || !d->shape_known)
     return ERR_INVALID_VIDEO_STREAM;
   DuvDecoder* frames = nullptr;
@@ -203,6 +220,10 @@ EngineResult mpeg_intra_decoder_open(DuvByteSource input, void* user, MpegIntraD
 
 EngineResult mpeg_intra_decoder_read_frame(MpegIntraDecoder* decoder, DuvPicture* picture) {
   return duv_decoder_read_frame(decoder->frames.get(), picture);
+}
+
+EngineResult mpeg_intra_decoder_skip_frame(MpegIntraDecoder* decoder) {
+  return duv_decoder_skip_frame(decoder->frames.get());
 }
 
 void mpeg_intra_decoder_destroy(MpegIntraDecoder* decoder) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/byte_queue.h"
@@ -15,6 +16,7 @@
 #include "engine/result.h"
 #include "engine/video/duv_decoder.h"
 #include "engine/video/mpeg_video_check.h"
+#include "engine/video/start_code_matcher.h"
 
 struct DuvTranscoder;
 
@@ -36,12 +38,13 @@ struct MpegIntraDecoder {
   std::vector<std::uint8_t> chunk; // input being fed
   ByteQueue body;                  // transcoded bytes not yet taken by frames
   int input_ended;                 // the input is read to its end and the transcoder finished
+  // A stream that ends inside a picture: the failure and its cause, given
+  // out after the bytes of the pictures before it.
+  EngineResult end_result;
+  std::string end_cause;
   // The matrices from the picture being decoded on, oldest first.
   std::vector<IntraMatrixChange> matrices;
-  // Start code matcher over the input fed: zero bytes just seen, and
-  // whether 00 00 01 was just completed.
-  int zeros;
-  bool after_prefix;
+  StartCodeMatcher codes; // over the input fed
   // From the first sequence (shape_known once its first picture began).
   int shape_known;
   std::uint32_t width;
@@ -59,8 +62,14 @@ struct MpegIntraDecoder {
 EngineResult mpeg_intra_decoder_open(DuvByteSource input, void* user, MpegIntraDecoder** out);
 // The next picture in stream order (intra-only streams show their pictures
 // in that order); RESULT_END_OF_FILE after the last one. A stream that ends
-// without sequence end code ends after its last whole picture.
+// without sequence end code ends after its last picture when that is whole;
+// one that ends inside a picture gives the pictures before it, then
+// ERR_INVALID_DATA_FILE with the cause noted ("the input ends inside
+// picture N", counted from 1).
 EngineResult mpeg_intra_decoder_read_frame(MpegIntraDecoder* decoder, DuvPicture* picture);
+// Passes over the next picture: its codes are carried over into a frame,
+// which is not reconstructed. Results as read_frame.
+EngineResult mpeg_intra_decoder_skip_frame(MpegIntraDecoder* decoder);
 // Frees the decoder; null is allowed (the input is the caller's).
 void mpeg_intra_decoder_destroy(MpegIntraDecoder* decoder);
 

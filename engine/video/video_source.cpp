@@ -2,6 +2,7 @@
 
 #include "engine/info/file_kind.h"
 #include "engine/video/duv_format.h"
+#include "engine/video/picture_count.h"
 
 namespace {
 
@@ -19,13 +20,21 @@ EngineResult open_mpeg(VideoSource& s, DuvByteSource input, void* user) {
   return 0;
 }
 
-void take_duv(VideoSource& s, DuvDecoder* duv) {
+// Takes the opened decoder, whose chroma format is found out when asked.
+EngineResult take_duv(VideoSource& s, DuvDecoder* duv, int chroma_422) {
   s.duv.reset(duv);
+  if (chroma_422 == VIDEO_CHROMA_FIND_OUT)
+    if (EngineResult r = duv_decoder_find_chroma(duv); r < 0)
+      return r;
   s.width = duv->width;
   s.height = duv->height;
   s.chroma_422 = duv->chroma_422;
   s.frame_count = duv->frame_count;
+  return 0;
 }
+
+// The chroma format a DUV decoder opens with.
+int opening_chroma(int chroma_422) { return chroma_422 == VIDEO_CHROMA_422; }
 
 EngineResult open_movie(VideoSource& s, const char* path, std::int32_t stream, int chroma_422) {
   MovieStream* movie = nullptr;
@@ -37,10 +46,9 @@ EngineResult open_movie(VideoSource& s, const char* path, std::int32_t stream, i
   if (!movie_stream_is_duv(movie))
     return open_mpeg(s, movie_stream_read, movie);
   DuvDecoder* duv = nullptr;
-  r = duv_decoder_open_stream(movie_stream_read, movie, chroma_422, &duv);
-  if (r < 0)
+  r = duv_decoder_open_stream(movie_stream_read, movie, opening_chroma(chroma_422), &duv);
+  if (r < 0 || (r = take_duv(s, duv, chroma_422)) < 0)
     return r;
-  take_duv(s, duv);
   s.frame_rate = movie_stream_duv_frame_rate(movie, duv->frame_count,
                                              std::uint64_t{duv->header_size} + kDuvSizeBias);
   return 0;
@@ -75,9 +83,9 @@ EngineResult video_source_open(const char* path, std::int32_t stream, int chroma
       r = open_mpeg(*s, duv_file_source, file);
   } else {
     DuvDecoder* duv = nullptr;
-    r = duv_decoder_open(path, chroma_422, &duv);
+    r = duv_decoder_open(path, opening_chroma(chroma_422), &duv);
     if (r == 0)
-      take_duv(*s, duv);
+      r = take_duv(*s, duv, chroma_422);
   }
   if (r < 0)
     return r;
@@ -91,10 +99,39 @@ EngineResult video_source_read(VideoSource* source, DuvPicture* picture) {
   return duv_decoder_read_frame(source->duv.get(), picture);
 }
 
-EngineResult video_source_skip(VideoSource* source, DuvPicture* scratch) {
+EngineResult video_source_skip(VideoSource* source) {
   if (source->mpeg)
-    return mpeg_intra_decoder_read_frame(source->mpeg.get(), scratch);
+    return mpeg_intra_decoder_skip_frame(source->mpeg.get());
   return duv_decoder_skip_frame(source->duv.get());
+}
+
+EngineResult video_source_count_pictures(const char* path, std::int32_t stream,
+                                         std::int64_t* count) {
+  *count = 0;
+  FileKind kind = FILE_KIND_UNKNOWN;
+  EngineResult r = detect_file_kind(path, &kind);
+  if (r < 0)
+    return r;
+  if (kind == FILE_KIND_MPEG_VIDEO) {
+    EngineFile* file = nullptr;
+    r = open_read(path, &file);
+    const EngineFilePtr owned(file);
+    return r < 0 ? r : count_picture_start_codes(duv_file_source, file, count);
+  }
+  if (kind == FILE_KIND_ZMS) {
+    MovieStream* movie = nullptr;
+    r = movie_stream_open(path, stream, &movie);
+    const MovieStreamPtr owned(movie);
+    if (r < 0 || !movie_stream_is_duv(movie))
+      return r < 0 ? r : count_picture_start_codes(movie_stream_read, movie, count);
+  }
+  // DUV video: its header counts its frames.
+  VideoSource* opened = nullptr;
+  r = video_source_open(path, stream, VIDEO_CHROMA_420, &opened);
+  const VideoSourcePtr source(opened);
+  if (r == 0)
+    *count = source->frame_count;
+  return r;
 }
 
 void video_source_close(VideoSource* source) { record_free(source); }

@@ -26,17 +26,26 @@ struct VideoSource {
   RateFraction frame_rate;  // {0, 0} when the input does not tell
 };
 
+// The chroma format of DUV video, which does not record it: 4:2:0, 4:2:2,
+// or found out from the first frame (duv_decoder_find_chroma).
+enum : int { VIDEO_CHROMA_420 = 0, VIDEO_CHROMA_422 = 1, VIDEO_CHROMA_FIND_OUT = 2 };
+
 // Opens path. stream is the movie's video stream number (0 for the first),
-// ignored for other inputs; chroma_422 is for DUV video, which does not
-// record its chroma format. Results as the decoders and the movie reader
+// ignored for other inputs; chroma_422 (a VIDEO_CHROMA value) is for DUV
+// video. Results as the decoders and the movie reader
 // give them (ERR_INVALID_VIDEO_STREAM for a movie without that stream).
 EngineResult video_source_open(const char* path, std::int32_t stream, int chroma_422,
                                VideoSource** out);
 // The next picture; RESULT_END_OF_FILE after the last.
 EngineResult video_source_read(VideoSource* source, DuvPicture* picture);
-// Passes over the next picture (without reconstructing it where the input
-// allows); results as read.
-EngineResult video_source_skip(VideoSource* source, DuvPicture* scratch);
+// Passes over the next picture without reconstructing it; results as read.
+EngineResult video_source_skip(VideoSource* source);
+// The pictures of path's video (stream as for open) without decoding them,
+// from a reading of its own: a DUV header's frame count; for MPEG video its
+// picture start codes, whose last may begin a picture the stream ends inside
+// (reading that picture then fails). Results as open gives them.
+EngineResult video_source_count_pictures(const char* path, std::int32_t stream,
+                                         std::int64_t* count);
 // Whether the input is a ZMS file (whose kind was read from its first bytes).
 EngineResult video_input_is_movie(const char* path, int* is_movie);
 // Frees the source and closes its files; null is allowed.

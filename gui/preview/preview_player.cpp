@@ -18,8 +18,8 @@ EngineResult PreviewPlayer::reopen() {
   source_.reset();
   next_ = 0;
   VideoSource* opened = nullptr;
-  const EngineResult r =
-      video_source_open(QFile::encodeName(path_).constData(), stream_, 0, &opened);
+  const EngineResult r = video_source_open(QFile::encodeName(path_).constData(), stream_,
+                                           VIDEO_CHROMA_FIND_OUT, &opened);
   source_.reset(opened);
   if (r < 0)
     source_.reset();
@@ -37,20 +37,13 @@ EngineResult PreviewPlayer::open(const QString& path, std::int32_t video_stream)
   width_ = source_->width;
   height_ = source_->height;
   rate_ = source_->frame_rate;
-  if (source_->frame_count >= 0) {
-    count_ = static_cast<int>(std::min<std::int64_t>(source_->frame_count, INT32_MAX));
-  } else {
-    // Only the end of the stream tells: pass over every picture once.
-    count_ = 0;
-    while ((r = video_source_skip(source_.get(), &picture_)) == 0)
-      ++count_;
-    if (r != RESULT_END_OF_FILE) {
-      source_.reset();
-      return r;
-    }
-    if ((r = reopen()) < 0)
-      return r;
+  std::int64_t count = source_->frame_count;
+  if (count < 0 && (r = video_source_count_pictures(QFile::encodeName(path_).constData(), stream_,
+                                                    &count)) < 0) {
+    source_.reset();
+    return r;
   }
+  count_ = static_cast<int>(std::min<std::int64_t>(count, INT32_MAX));
   if (count_ == 0) {
     source_.reset();
     return RESULT_END_OF_FILE;
@@ -77,7 +70,7 @@ EngineResult PreviewPlayer::seek(int k) {
   if (k < next_ && (r = reopen()) < 0)
     return r;
   while (r == 0 && next_ < k) {
-    r = video_source_skip(source_.get(), &picture_);
+    r = video_source_skip(source_.get());
     ++next_;
   }
   if (r == 0)

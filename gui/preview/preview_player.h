@@ -2,8 +2,12 @@
 // or one video stream of a movie) for the Preview window, apart from its
 // widgets: the picture count and rate, the picture shown as an image, and
 // moving to any picture. Intra-only streams seek exactly: a move backwards
-// opens the input again and passes over the pictures before the one wanted,
-// so memory stays one picture whatever the input's length.
+// opens the input again and passes over the pictures before the one wanted
+// without reconstructing them, so memory stays one picture whatever the
+// input's length. An input whose header does not count its pictures (MPEG
+// video) is counted from its picture start codes without decoding; a last
+// picture the stream ends inside is counted, and moving to it fails with
+// the decoder's account of the cut.
 #pragma once
 
 #include <QImage>

@@ -568,4 +568,89 @@ const BadCase kBadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BadData, testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A frame of two macroblocks (32x16) with 8 blocks each: 4:2:2.
+void good_422_frame(BitWriter& w) {
+  w.put(0x00, 8);
+  put_type(w, 3);
+  put_dc_macroblock(w, {1, 2, 3, 4, 5, 6, 7, 8});
+  w.put(vlc_address_increment_code(1));
+  put_type(w, 0);
+  put_dc_macroblock(w, {-1, -2, -3, -4, -5, -6, -7, -8});
+  end_frame(w);
+}
+
+// Finding out the chroma format: the first frame decides, it is not taken,
+// and what the first read then tells is all the pending text gains.
+struct ChromaCase {
+  const char* name;
+  std::function<void(BitWriter&)> body;
+  std::uint32_t frames;
+  int chroma_422;     // found out
+  EngineResult first; // the first read's result
+  const char* told;   // a line the first read adds, or ""
+};
+
+class FindChroma : public testing::TestWithParam<ChromaCase> {};
+
+TEST_P(FindChroma, TakesTheFormatTheFirstFrameFits) {
+  const ChromaCase& c = GetParam();
+  BitWriter w;
+  c.body(w);
+  ScratchDir dir;
+  write_bytes(dir.file("in.duv"), duv_file(32, 16, c.frames, w.bytes()));
+  DuvDecoder* opened = nullptr;
+  ASSERT_EQ(duv_decoder_open(dir.file("in.duv").c_str(), 0, &opened), 0);
+  DuvDecoderPtr decoder(opened);
+  error_text_clear();
+  error_text_append_line("before");
+  ASSERT_EQ(duv_decoder_find_chroma(opened), 0);
+  EXPECT_EQ(opened->chroma_422, c.chroma_422);
+  EXPECT_EQ(error_text_take(), "before\n");
+  DuvPicture picture{};
+  EXPECT_EQ(duv_decoder_read_frame(opened, &picture), c.first);
+  const std::string told = error_text_take();
+  EXPECT_EQ(told, c.told[0] == '\0' ? "" : std::string(c.told) + "\n");
+  if (c.first == 0) { // the frame found out with is the first one read
+    EXPECT_EQ(picture.chroma_height, c.chroma_422 ? 16u : 8u);
+  }
+}
+
+const ChromaCase kChromaCases[] = {
+    {"four_two_zero",
+     [](BitWriter& w) {
+       good_frame(w);
+       end_sequence(w);
+     },
+     1, 0, 0, ""},
+    {"four_two_two",
+     [](BitWriter& w) {
+       good_422_frame(w);
+       end_sequence(w);
+     },
+     1, 1, 0, ""},
+    {"after_sequence_end",
+     [](BitWriter& w) {
+       end_sequence(w);
+       good_422_frame(w);
+       end_sequence(w);
+     },
+     1, 1, 0, ""},
+    // Bad data either way: told as 4:2:0 data (its one macroblock ends at
+    // byte 21), once, when it is read.
+    {"neither",
+     [](BitWriter& w) {
+       w.put(0x00, 8);
+       put_type(w, 3);
+       put_dc_macroblock(w, {0, 0, 0, 0, 0, 0});
+       end_frame(w);
+       end_sequence(w);
+     },
+     1, 0, ERR_INVALID_DUV_FILE, "frame 0, byte 21: the frame ends before the picture is filled"},
+    {"bad_before_the_frame", [](BitWriter& w) { good_422_frame(w); }, 0, 0, ERR_INVALID_DUV_FILE,
+     "frame 0, byte 16: more frames than the header counts"},
+    {"no_frame", [](BitWriter& w) { end_sequence(w); }, 0, 0, RESULT_END_OF_FILE, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FindChroma, testing::ValuesIn(kChromaCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

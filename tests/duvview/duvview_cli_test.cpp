@@ -89,11 +89,16 @@ TEST_F(DuvviewOutput, Y4mHoldsEveryFrameAsFfmpegReadsIt) {
   EXPECT_EQ(ffmpeg_raw(dir.file("out.y4m"), "yuv420p"), expected_raw(kFrames, false));
 }
 
-TEST_F(DuvviewOutput, FourTwoTwoOptionGivesFourTwoTwoY4m) {
-  ProcessResult r = run_duvview({"--422", "in422.duv", "out.y4m"}, dir.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_text(dir.file("out.y4m")).substr(0, 34), "YUV4MPEG2 W16 H16 F25:1 A1:1 C422\n");
-  EXPECT_EQ(ffmpeg_raw(dir.file("out.y4m"), "yuv422p"), expected_raw(kFrames, true));
+// --422 forces 4:2:2; without it the first frame shows it.
+TEST_F(DuvviewOutput, FourTwoTwoFileGivesFourTwoTwoY4m) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--422"}, {}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"in422.duv", "out.y4m"});
+    ProcessResult r = run_duvview(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_text(dir.file("out.y4m")).substr(0, 34), "YUV4MPEG2 W16 H16 F25:1 A1:1 C422\n");
+    EXPECT_EQ(ffmpeg_raw(dir.file("out.y4m"), "yuv422p"), expected_raw(kFrames, true));
+  }
 }
 
 // Studio-range BT.601 colours of a flat frame, as ffmpeg reads the PNG.

@@ -57,8 +57,13 @@ private slots:
     work_ = std::make_unique<ScratchDir>();
     const std::string movie = make_movie(work_->path());
     QVERIFY(!movie.empty());
+    // ffmpeg's 4:2:2 intra stream as a DUV file.
+    const ProcessResult c =
+        run_kelmux({"c", "-o", media("duv_m2_422_dc9.m2v"), work_->file("intra422.duv")});
+    QVERIFY2(c.status == 0, c.err.c_str());
     files_ = {{"ADS", work_->file("adpcm.ads")},
               {"DUV", work_->file("intra.duv")},
+              {"DUV 4:2:2", work_->file("intra422.duv")},
               {"ZMS", movie},
               {"WAV", media("sine_48k_stereo.wav")},
               {"AIFF", media("tone_44k_stereo.aiff")},
@@ -172,16 +177,28 @@ private slots:
     QVERIFY(!picture_of(h.page())->isVisible());
   }
 
-  // The picture is the first one duvview decodes from the file.
+  // The picture is the first one duvview decodes from the file: 4:2:0, and
+  // 4:2:2 (which a DUV file does not record) as duvview --422 decodes it.
+  void duvPictureIsDuvviewsFirstFrame_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("4:2:0") << "DUV" << QStringList();
+    QTest::newRow("4:2:2") << "DUV 4:2:2" << QStringList{"--422"};
+  }
   void duvPictureIsDuvviewsFirstFrame() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, options);
     ScratchDir dir;
-    const ProcessResult r =
-        run_process({DUVVIEW_BIN, "--frame", "0", files_.at("DUV"), dir.file("frame.png")});
+    std::vector<std::string> args{DUVVIEW_BIN};
+    for (const QString& option : options)
+      args.push_back(option.toStdString());
+    args.insert(args.end(), {"--frame", "0", files_.at(kind), dir.file("frame.png")});
+    const ProcessResult r = run_process(args);
     QVERIFY2(r.status == 0, r.err.c_str());
     const QImage expected = QImage(q(dir.file("frame.png"))).convertToFormat(QImage::Format_RGB888);
     QCOMPARE(expected.size(), QSize(176, 144));
     PageHarness<CInfoPage> h;
-    show(h.page(), files_.at("DUV"));
+    show(h.page(), files_.at(kind));
     const QImage shown =
         picture_of(h.page())->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
     QVERIFY(shown == expected);

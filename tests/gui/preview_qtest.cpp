@@ -1,9 +1,9 @@
 // The Preview window: every way of moving (End, Home, the slider, the step
 // buttons, the keys) lands on the picture duvview decodes at that place, for
-// a DUV file, an MPEG video file and a movie; playing runs through every
-// picture in order to the last; the Info page's Play opens the window for
-// the kinds that hold pictures only, and Escape and a request to end the
-// program close it.
+// a DUV file (4:2:0 and 4:2:2), an MPEG video file and a movie; playing
+// runs through every picture in order to the last; the Info page's Play
+// opens the window for the kinds that hold pictures only, and Escape and a
+// request to end the program close it.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -109,14 +109,20 @@ class PreviewTest : public QObject {
   std::map<QString, std::string> files_; // by kind
   // duvview's pictures of each file: "kind/k" -> picture k.
   std::map<QString, QImage> decoded_;
+  // duvview's options for a kind, beside --frame.
+  std::map<QString, std::vector<std::string>> options_;
 
   // Picture k of the file as duvview decodes it (made once).
   QImage duvview_picture(const QString& kind, int k) {
     const QString key = kind + "/" + QString::number(k);
     if (decoded_.count(key) == 0) {
       const std::string png = work_->file("picture" + std::to_string(decoded_.size()) + ".png");
-      const ProcessResult r =
-          run_process({DUVVIEW_BIN, "--frame", std::to_string(k), files_.at(kind), png});
+      std::vector<std::string> args{DUVVIEW_BIN};
+      const auto options = options_.find(kind);
+      if (options != options_.end())
+        args.insert(args.end(), options->second.begin(), options->second.end());
+      args.insert(args.end(), {"--frame", std::to_string(k), files_.at(kind), png});
+      const ProcessResult r = run_process(args);
       if (r.status != 0)
         qWarning("duvview failed: %s", r.err.c_str());
       decoded_[key] = QImage(q(png)).convertToFormat(QImage::Format_RGB888);
@@ -132,7 +138,15 @@ private slots:
     QVERIFY(!movie.empty());
     const std::string sound_movie = make_sound_movie(work_->path());
     QVERIFY(!sound_movie.empty());
+    // ffmpeg's 4:2:2 intra stream as a DUV file, and that in a movie.
+    const std::string movie_422 = mux_movie(
+        work_->path(), {{"c", "-o", media("duv_m2_422_dc9.m2v"), work_->file("intra422.duv")}},
+        "movie422", "zms\nstream duv:0\n input \"intra422.duv\"\n rate 100000\nend\nend\n");
+    QVERIFY(!movie_422.empty());
+    options_ = {{"DUV 4:2:2", {"--422"}}, {"ZMS 4:2:2", {"--422"}}};
     files_ = {{"sound", sound_movie},
+              {"DUV 4:2:2", work_->file("intra422.duv")},
+              {"ZMS 4:2:2", movie_422},
               {"DUV", work_->file("intra.duv")},
               {"MPEG video", media("intra_176x144.m2v")},
               {"ZMS", movie},
@@ -184,6 +198,25 @@ private slots:
       QCOMPARE(slider->value(), m.picture);
       QCOMPARE(text_of(window.get(), ctl::kPreviewPosition),
                QString("picture %1 / %2  0:00 / 0:00").arg(m.picture + 1).arg(kPictures));
+    }
+  }
+
+  // A DUV file does not record its chroma format: 4:2:2 pictures show as
+  // duvview --422 decodes them, from the file and from a movie.
+  void fourTwoTwoDuvShowsRight_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"DUV 4:2:2", "ZMS 4:2:2"})
+      QTest::newRow(kind) << kind;
+  }
+  void fourTwoTwoDuvShowsRight() {
+    QFETCH(QString, kind);
+    const auto window = open_window(files_.at(kind));
+    QVERIFY(window);
+    QCOMPARE(window->player().picture_count(), 4); // of duv_m2_422_dc9.m2v
+    for (int k = 3; k >= 0; --k) {
+      window->go_to(k);
+      QCOMPARE(window->player().current(), k);
+      QVERIFY(shown_image(window.get()) == duvview_picture(kind, k));
     }
   }
 

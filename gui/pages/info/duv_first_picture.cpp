@@ -10,6 +10,8 @@ EngineResult read_first_duv_picture(const char* path, RgbPicture* picture, std::
   DuvDecoderPtr decoder(opened);
   DuvPicture decoded;
   if (r == 0)
+    r = duv_decoder_find_chroma(decoder.get());
+  if (r == 0)
     r = duv_decoder_read_frame(decoder.get(), &decoded);
   if (r == 0) {
     picture->width = decoded.width;

@@ -1,5 +1,5 @@
 // The first picture of a DUV file as RGB, decoded as duvview decodes it
-// (4:2:0), for the Info page to show beside the file's report.
+// (4:2:0 or 4:2:2, as the frame shows), for the Info page to show beside the file's report.
 #pragma once
 
 #include <cstdint>
