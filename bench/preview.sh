@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a preview of a movie costs: duvview decoding a 720x576 intra-only
 # MPEG-2 stream at 25 frames per second (straight, and as the video stream of
-# a movie) beside ffmpeg decoding the same stream single-threaded, in
-# pictures per second; and the peak memory of a movie ten times as long.
+# a movie, and passing over all pictures but the last to write that one)
+# beside ffmpeg decoding the same stream single-threaded, in pictures per
+# second; and the peak memory of a movie ten times as long.
 #   bench/preview.sh [runs]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -48,5 +49,10 @@ ours=$(median_seconds "$DUVVIEW $src /dev/null")
 rate "MPEG stream -> Y4M" "$ours" "$ref"
 ours=$(median_seconds "$DUVVIEW $BENCH_WORK/preview.zms /dev/null")
 rate "movie's MPEG video -> Y4M" "$ours" "$ref"
+# What a move to the last picture costs: the pictures before it are passed
+# over without reconstructing them, as the Preview's slider does.
+ours=$(median_seconds "$DUVVIEW --frame $((frames - 1)) $src $BENCH_WORK/last.png")
+rate "MPEG stream, last picture -> PNG" "$ours" "$ref"
+rm -f "$BENCH_WORK/last.png"
 bench_compare "memory: movie (ours) vs 10x (ref)" 1 \
   "$DUVVIEW $BENCH_WORK/preview.zms /dev/null" "$DUVVIEW $BENCH_WORK/preview_long.zms /dev/null"

@@ -5,13 +5,14 @@
 # 10 MB one laid end to end, so time should grow tenfold per row and memory
 # stay flat. Then the GUI programs' benchmarks as they print them: Wavory's
 # conversion and ZMS scan (bench/wavory.sh), its playback CPU
-# (bench/playback.sh) and kelmuxw's progress cost (bench/kelmuxw_progress.sh).
+# (bench/playback.sh), kelmuxw's progress cost (bench/kelmuxw_progress.sh)
+# and the Preview's decoding and playing (bench/preview.sh, bench/preview_play.sh).
 # The machine's load before and after is noted: the machine may be shared.
 #   bench/results.sh [sizes in MB...]     (default: 10 100 1000)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 bash "$BENCH_ROOT/scripts/build.sh" release kelmux wavory wavory_play_file \
-  kelmuxw_progress_bench >/dev/null
+  kelmuxw_progress_bench duvview kelmuxw_preview_bench >/dev/null
 started=$(date +%s)
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 load_before=$(load)
@@ -135,6 +136,12 @@ section "Wavory: playback" \
 section "kelmuxw: progress" \
   "\`bench/kelmuxw_progress.sh\`: an ADPCM encode through kelmuxw's batch, progress dialog and hooks (offscreen) beside \`kelmux e -a\`; median of 5 runs." \
   "$BENCH_ROOT/bench/kelmuxw_progress.sh"
+section "Preview: decoding" \
+  "\`bench/preview.sh\`: duvview decoding a 720x576 intra MPEG-2 stream (straight and from a movie) beside ffmpeg's single-threaded decode; median of 5 runs." \
+  "$BENCH_ROOT/bench/preview.sh"
+section "Preview: playing" \
+  "\`bench/preview_play.sh\`: kelmuxw's Preview window on Xvfb plays a 20 s 720x576 intra movie at 25 fps with ADPCM sound to the null sink of a private PulseAudio server: pictures shown and passed over, CPU time over wall time." \
+  "$BENCH_ROOT/bench/preview_play.sh"
 
 {
   echo

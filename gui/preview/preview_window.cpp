@@ -25,6 +25,13 @@
 
 namespace {
 
+// A clock at most this far behind the sound (seconds: the lateness of a
+// buffer handed back, as PulseAudio's devices show it) catches up by running
+// faster by this share, which keeps below one picture a look at the clock
+// (a look every half picture); one further behind is set to the sound.
+constexpr double kCatchUpLimit = 0.15;
+constexpr double kCatchUpRate = 0.9;
+
 // "1:05": whole seconds as minutes and seconds.
 QString minutes_seconds(double seconds) {
   const long long whole = static_cast<long long>(std::floor(seconds));
@@ -202,12 +209,18 @@ void CPreviewWindow::sound_to_current() {
 
 void CPreviewWindow::start_clock_at(double seconds) {
   clock_start_ = seconds;
+  catch_up_ = 0;
   clock_limit_ = 1e300;
   clock_.start();
 }
 
+double CPreviewWindow::sound_seconds() const {
+  return static_cast<double>(playback_position()) / sound_.rate();
+}
+
 void CPreviewWindow::clock_from_sound() {
-  clock_start_ = static_cast<double>(playback_position()) / sound_.rate();
+  clock_start_ = sound_seconds();
+  catch_up_ = 0;
   // Between two buffers the clock runs on at most one buffer's time.
   clock_limit_ = sound_.buffer_seconds();
   clock_.start();
@@ -216,7 +229,7 @@ void CPreviewWindow::clock_from_sound() {
 void CPreviewWindow::customEvent(QEvent* event) {
   if (event->type() == PlaybackProgressEvent::registered_type()) {
     if (sound_drives() && is_playing()) {
-      clock_from_sound();
+      follow_sound();
       tick();
     }
   } else if (event->type() == PlaybackFinishedEvent::registered_type()) {
@@ -254,9 +267,32 @@ bool CPreviewWindow::show_picture(int k) {
   return true;
 }
 
+void CPreviewWindow::follow_sound() {
+  const double sound = sound_seconds();
+  const double now = clock_seconds();
+  const double behind = sound - now;
+  if (behind > kCatchUpLimit) { // a new place, or a clock far behind
+    clock_from_sound();
+    return;
+  }
+  // The device hands buffers back on its own timer, up to about a buffer's
+  // time after they were played through: a clock ahead of the sound's place
+  // runs on from where it stands (two buffers past that place at most), and
+  // one a little behind catches up by running faster, so that no picture is
+  // passed over.
+  clock_start_ = now;
+  catch_up_ = std::max(0.0, behind);
+  clock_limit_ = sound + 2 * sound_.buffer_seconds() - now;
+  clock_.start();
+}
+
+double CPreviewWindow::clock_seconds() const {
+  const double run = std::min(clock_.elapsed() / 1000.0, clock_limit_);
+  return clock_start_ + run + std::min(catch_up_, run * kCatchUpRate);
+}
+
 int CPreviewWindow::clock_picture() const {
-  const double seconds = clock_start_ + std::min(clock_.elapsed() / 1000.0, clock_limit_);
-  return static_cast<int>(std::floor(seconds * player_.frame_rate() + 1e-9));
+  return static_cast<int>(std::floor(clock_seconds() * player_.frame_rate() + 1e-9));
 }
 
 void CPreviewWindow::tick() {

@@ -66,6 +66,15 @@ private:
   // The clock starts at the time of picture k / at the sound's position.
   void start_clock_at(double seconds);
   void clock_from_sound();
+  // At a buffer played: a clock far behind the sound's place is set to it;
+  // one a little behind catches up by running faster; one ahead of it (the
+  // device hands buffers back some time after playing them) is not set
+  // back. So pictures come one by one.
+  void follow_sound();
+  // Where the sound device stands (seconds).
+  double sound_seconds() const;
+  // Where the clock stands (seconds).
+  double clock_seconds() const;
   // Shows picture k; false (with its message shown, and playing stopped)
   // when it cannot be read.
   bool show_picture(int k);
@@ -85,6 +94,7 @@ private:
   QElapsedTimer clock_;
   double clock_start_ = 0; // seconds of the movie when the clock started
   double clock_limit_ = 0; // how far the clock runs on alone (seconds)
+  double catch_up_ = 0;    // seconds the clock gains by running faster
   PreviewSound sound_;
   bool sound_open_ = false;      // a playback of this window's runs
   bool restart_pending_ = false; // start the sound again once it has closed
