@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/error_text.h"
+#include "engine/failure_note.h"
 #include "gui/control_ids.h"
 #include "gui/dialogs/dialog_support.h"
 #include "gui/message_box.h"
@@ -319,6 +321,14 @@ void CPreviewWindow::show_current() {
 }
 
 void CPreviewWindow::report_failure(EngineResult r) {
+  // The reader's account of bad data comes first, the cause it noted last
+  // (as the console tools give them).
+  QString text = QString::fromLocal8Bit(error_text_take());
+  text += QStringLiteral("file name: %1\n").arg(windowFilePath());
+  text += QString::fromLocal8Bit(result_message(r));
+  if (const char* cause = noted_failure_cause(r))
+    text += QLatin1Char('\n') + QString::fromLocal8Bit(cause);
+  forget_failure_notes();
   // Before the window shows, the box stands above the window that opens it.
-  show_file_failure(isVisible() ? this : parentWidget(), windowFilePath(), r);
+  show_message_box(isVisible() ? this : parentWidget(), text);
 }

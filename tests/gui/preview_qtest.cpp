@@ -220,6 +220,27 @@ private slots:
     }
   }
 
+  // An MPEG stream that ends inside its last picture: that picture counts
+  // (as ffprobe counts it); going there says so and leaves the picture
+  // shown, and the whole pictures before it are still reached.
+  void streamEndingInsideAPicture() {
+    MessageRecorder boxes;
+    Bytes stream = read_bytes(files_.at("MPEG video"));
+    stream.resize(stream.size() * 6 / 10 + 100); // inside the seventh of ten pictures
+    write_bytes(work_->file("cut.m2v"), stream);
+    const auto window = open_window(work_->file("cut.m2v"));
+    QVERIFY(window);
+    QCOMPARE(window->player().picture_count(), 7);
+    QTest::keyClick(window.get(), Qt::Key_End);
+    QCOMPARE(window->player().current(), 0);
+    QCOMPARE(boxes.texts(), QStringList{"file name: " + q(work_->file("cut.m2v")) +
+                                        "\ninvalid data file\nthe input ends inside picture 7"});
+    window->go_to(5);
+    QCOMPARE(window->player().current(), 5);
+    QVERIFY(shown_image(window.get()) == duvview_picture("MPEG video", 5));
+    QCOMPARE(boxes.texts().size(), 1);
+  }
+
   // Space plays every picture in order up to the last, where playing stops;
   // Space again starts over from the first. Space while playing pauses, and
   // a step goes on from the picture where it stopped.
