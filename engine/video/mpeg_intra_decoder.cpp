@@ -96,10 +96,9 @@ EngineResult note_matrix_header(MpegIntraDecoder& d, bool sequence_header) {
 // with the picture it applies from.
 EngineResult feed(MpegIntraDecoder& d, const std::uint8_t* bytes, std::size_t count) {
   std::size_t from = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = d.codes.find_code(bytes, count); i < count;
+       i += 1 + d.codes.find_code(bytes + i + 1, count - i - 1)) {
     const std::uint8_t b = bytes[i];
-    if (!d.codes.is_code_byte(b))
-      continue;
     const bool sequence_header = b == (kSequenceHeaderCode & 0xFF);
     if (sequence_header || b == (kExtensionStartCode & 0xFF)) {
       EngineResult r = feed_piece(d, bytes + from, i + 1 - from);

@@ -24,8 +24,9 @@ EngineResult count_picture_start_codes(DuvByteSource source, void* user, std::in
   while (r == 0 && got == chunk.size()) {
     if ((r = source(user, chunk.data(), chunk.size(), &got)) < 0)
       return r;
-    for (std::size_t i = 0; i < got; ++i)
-      if (codes.is_code_byte(chunk[i]) && chunk[i] == kPictureStartCode)
+    for (std::size_t i = codes.find_code(chunk.data(), got); i < got;
+         i += 1 + codes.find_code(chunk.data() + i + 1, got - i - 1))
+      if (chunk[i] == kPictureStartCode)
         ++*count;
   }
   return r;
