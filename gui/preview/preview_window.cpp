@@ -64,6 +64,9 @@ CPreviewWindow::CPreviewWindow(QWidget* parent)
   slider_->setObjectName(QString::fromLatin1(ctl::kPreviewSlider));
   slider_->setOrientation(Qt::Horizontal);
   slider_->setAccessibleName(tr("Position"));
+  // A drag shows the place it passes and moves the picture once, where it
+  // is let go: the pictures of a long stream are passed over once.
+  slider_->setTracking(false);
   position_->setObjectName(QString::fromLatin1(ctl::kPreviewPosition));
   position_->setTextFormat(Qt::PlainText);
   // The window's keys belong to the window, whichever control has the focus.
@@ -92,6 +95,7 @@ CPreviewWindow::CPreviewWindow(QWidget* parent)
   connect(back, &QPushButton::clicked, this, [this] { go_to(player_.current() - 1); });
   connect(forward, &QPushButton::clicked, this, [this] { go_to(player_.current() + 1); });
   connect(slider_, &QSlider::valueChanged, this, &CPreviewWindow::go_to);
+  connect(slider_, &QSlider::sliderMoved, this, &CPreviewWindow::show_place);
   const std::pair<QKeySequence, std::function<void()>> keys[] = {
       {QKeySequence(Qt::Key_Space), [this] { toggle_play(); }},
       {QKeySequence(Qt::Key_Left), [this] { go_to(player_.current() - 1); }},
@@ -311,13 +315,17 @@ void CPreviewWindow::show_current() {
     const QSignalBlocker block(slider_);
     slider_->setValue(k);
   }
+  show_place(k);
+  emit picture_shown(k);
+}
+
+void CPreviewWindow::show_place(int k) {
   const double rate = player_.frame_rate();
   position_->setText(
       tr("picture %1 / %2  %3 / %4")
           .arg(k + 1)
           .arg(player_.picture_count())
           .arg(minutes_seconds(k / rate), minutes_seconds(player_.picture_count() / rate)));
-  emit picture_shown(k);
 }
 
 void CPreviewWindow::report_failure(EngineResult r) {

@@ -79,6 +79,8 @@ private:
   // when it cannot be read.
   bool show_picture(int k);
   void show_current();
+  // Says "picture k+1 / n  m:ss / m:ss".
+  void show_place(int k);
   // Shows the failure: the reader's lines of bad data, the file, the message
   // and the cause the reader noted.
   void report_failure(EngineResult r);

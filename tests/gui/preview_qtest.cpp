@@ -201,6 +201,26 @@ private slots:
     }
   }
 
+  // A drag of the slider shows the place it passes and moves the picture
+  // once, where it is let go.
+  void sliderDragMovesOnceWhereLetGo() {
+    const auto window = open_window(files_.at("MPEG video"));
+    QVERIFY(window);
+    auto* slider = control<QSlider>(window.get(), ctl::kPreviewSlider);
+    QSignalSpy shown(window.get(), &CPreviewWindow::picture_shown);
+    slider->setSliderDown(true);
+    for (const int k : {3, 5, 8})
+      slider->setSliderPosition(k);
+    QCOMPARE(text_of(window.get(), ctl::kPreviewPosition),
+             QString("picture 9 / %1  0:00 / 0:00").arg(kPictures));
+    QCOMPARE(shown.size(), 0);
+    QCOMPARE(window->player().current(), 0);
+    slider->setSliderDown(false);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(window->player().current(), 8);
+    QVERIFY(shown_image(window.get()) == duvview_picture("MPEG video", 8));
+  }
+
   // A DUV file does not record its chroma format: 4:2:2 pictures show as
   // duvview --422 decodes them, from the file and from a movie.
   void fourTwoTwoDuvShowsRight_data() {
