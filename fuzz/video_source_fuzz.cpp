@@ -3,7 +3,7 @@
 // DUV decoder and the movie's stream reader, and counted without decoding.
 // The first byte chooses the kind (bit 0: movie), the video stream number
 // (bits 1-2), the chroma format of DUV video (bits 3-4: 4:2:0, 4:2:2, found
-// out) and whether every other picture is passed over (bit 5); the kind's
+// out) and whether runs of pictures are passed over between reads (bit 5); the kind's
 // four magic bytes come before the rest, so every input reaches the path it
 // chose.
 #include <cstddef>
@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (video_source_open(input.path().c_str(), stream, chroma_422, &s) == 0) {
     VideoSourcePtr source(s);
     DuvPicture picture{};
-    for (int k = 0;; ++k)
-      if ((skip && k % 2 == 0 ? video_source_skip(s) : video_source_read(s, &picture)) != 0)
+    std::uint32_t passed = 0;
+    for (std::uint32_t k = 0;; ++k)
+      if ((skip && k % 2 == 0 ? video_source_skip(s, k % 5, &passed)
+                              : video_source_read(s, &picture)) != 0)
         break;
   }
   std::int64_t count = 0;

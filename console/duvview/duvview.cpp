@@ -157,9 +157,7 @@ EngineResult write_png(VideoSource* source, EngineFile* out, const Settings& s) 
   EngineResult r = 0;
   DuvPicture picture{};
   std::uint32_t done = 0; // frames passed over
-  while (r == 0 && done < s.frame)
-    if ((r = video_source_skip(source)) == 0)
-      ++done;
+  r = video_source_skip(source, s.frame, &done);
   if (r == 0)
     r = video_source_read(source, &picture);
   if (r == RESULT_END_OF_FILE && source->frame_count < 0)

@@ -531,7 +531,19 @@ bool transcode_picture_data(DuvTranscoder* t) {
     case kPictureStart:
       for (std::int32_t& predictor : t->dc_predictor)
         predictor = 128 << t->mpeg.video.intra_dc_precision;
-      t->picture = kSlice;
+      t->picture = t->pictures < t->pass_over_before ? kPassOver : kSlice;
+      break;
+    case kPassOver:
+      // From slice start code to slice start code; a stream that ends here
+      // never counts the picture as whole.
+      t->macroblock_address = -1;
+      if (chunk_reader_next_start_code(r) != kParseComplete || !peek_start_code(r, &code))
+        return false;
+      if (!is_slice_start_code(code)) {
+        t->picture = kPictureEnd;
+        break;
+      }
+      chunk_reader_skip(r, 32);
       break;
     case kSlice:
       if (!transcode_slice(t))

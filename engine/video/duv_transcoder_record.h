@@ -83,8 +83,9 @@ enum SequenceState : std::uint16_t {
 };
 
 // Inside the picture data: predictors reset, a slice, the code after it,
-// the start code search that closes the picture.
-enum PictureState : std::uint16_t { kPictureStart, kSlice, kAfterSlice, kPictureEnd };
+// the start code search that closes the picture; or the slices of a picture
+// passed over unread.
+enum PictureState : std::uint16_t { kPictureStart, kSlice, kAfterSlice, kPictureEnd, kPassOver };
 
 // The fields of a slice header, then its macroblocks.
 enum SliceState : std::uint16_t {
@@ -155,6 +156,10 @@ struct DuvTranscoder {
   // Set by a reader that decodes the body with the stream's own matrices:
   // the levels then pass unchanged.
   bool keep_levels;
+  // Set by a reader that passes over pictures: the slices of the pictures
+  // numbered below it (from 0) are not read, and their frames are their flag
+  // byte alone, for that reader skips them.
+  std::uint32_t pass_over_before;
   bool requantise;
   IntraRequantiser requantiser;
   int coefficient_position;

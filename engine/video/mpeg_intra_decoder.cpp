@@ -221,8 +221,15 @@ EngineResult mpeg_intra_decoder_read_frame(MpegIntraDecoder* decoder, DuvPicture
   return duv_decoder_read_frame(decoder->frames.get(), picture);
 }
 
-EngineResult mpeg_intra_decoder_skip_frame(MpegIntraDecoder* decoder) {
-  return duv_decoder_skip_frame(decoder->frames.get());
+EngineResult mpeg_intra_decoder_skip_frames(MpegIntraDecoder* decoder, std::uint32_t count) {
+  DuvDecoder* frames = decoder->frames.get();
+  // The pictures whose bytes are not fed yet need not be read.
+  DuvTranscoder& t = *decoder->transcoder;
+  t.pass_over_before = std::max(t.pass_over_before, frames->frames_done + count);
+  EngineResult r = 0;
+  for (std::uint32_t i = 0; i < count && r == 0; ++i)
+    r = duv_decoder_skip_frame(frames);
+  return r;
 }
 
 void mpeg_intra_decoder_destroy(MpegIntraDecoder* decoder) {

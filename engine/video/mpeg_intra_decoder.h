@@ -67,9 +67,10 @@ EngineResult mpeg_intra_decoder_open(DuvByteSource input, void* user, MpegIntraD
 // ERR_INVALID_DATA_FILE with the cause noted ("the input ends inside
 // picture N", counted from 1).
 EngineResult mpeg_intra_decoder_read_frame(MpegIntraDecoder* decoder, DuvPicture* picture);
-// Passes over the next picture: its codes are carried over into a frame,
-// which is not reconstructed. Results as read_frame.
-EngineResult mpeg_intra_decoder_skip_frame(MpegIntraDecoder* decoder);
+// Passes over the next count pictures without reconstructing them: those
+// not yet transcoded are not read beyond their headers. Results as
+// read_frame (RESULT_END_OF_FILE when the stream ends first).
+EngineResult mpeg_intra_decoder_skip_frames(MpegIntraDecoder* decoder, std::uint32_t count);
 // Frees the decoder; null is allowed (the input is the caller's).
 void mpeg_intra_decoder_destroy(MpegIntraDecoder* decoder);
 

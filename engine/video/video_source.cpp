@@ -99,10 +99,16 @@ EngineResult video_source_read(VideoSource* source, DuvPicture* picture) {
   return duv_decoder_read_frame(source->duv.get(), picture);
 }
 
-EngineResult video_source_skip(VideoSource* source) {
+EngineResult video_source_skip(VideoSource* source, std::uint32_t count, std::uint32_t* passed) {
+  DuvDecoder* frames = source->mpeg ? source->mpeg->frames.get() : source->duv.get();
+  const std::uint32_t before = frames->frames_done;
+  EngineResult r = 0;
   if (source->mpeg)
-    return mpeg_intra_decoder_skip_frame(source->mpeg.get());
-  return duv_decoder_skip_frame(source->duv.get());
+    r = mpeg_intra_decoder_skip_frames(source->mpeg.get(), count);
+  for (std::uint32_t i = 0; !source->mpeg && i < count && r == 0; ++i)
+    r = duv_decoder_skip_frame(frames);
+  *passed = frames->frames_done - before;
+  return r;
 }
 
 EngineResult video_source_count_pictures(const char* path, std::int32_t stream,

@@ -38,8 +38,10 @@ EngineResult video_source_open(const char* path, std::int32_t stream, int chroma
                                VideoSource** out);
 // The next picture; RESULT_END_OF_FILE after the last.
 EngineResult video_source_read(VideoSource* source, DuvPicture* picture);
-// Passes over the next picture without reconstructing it; results as read.
-EngineResult video_source_skip(VideoSource* source);
+// Passes over the next count pictures without reconstructing them; *passed
+// says how many it passed. Results as read (RESULT_END_OF_FILE when the
+// input ends first).
+EngineResult video_source_skip(VideoSource* source, std::uint32_t count, std::uint32_t* passed);
 // The pictures of path's video (stream as for open) without decoding them,
 // from a reading of its own: a DUV header's frame count; for MPEG video its
 // picture start codes, whose last may begin a picture the stream ends inside

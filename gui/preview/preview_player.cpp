@@ -69,9 +69,10 @@ EngineResult PreviewPlayer::seek(int k) {
   EngineResult r = 0;
   if (k < next_ && (r = reopen()) < 0)
     return r;
-  while (r == 0 && next_ < k) {
-    r = video_source_skip(source_.get());
-    ++next_;
+  std::uint32_t passed = 0;
+  if (next_ < k) {
+    r = video_source_skip(source_.get(), static_cast<std::uint32_t>(k - next_), &passed);
+    next_ += static_cast<int>(passed);
   }
   if (r == 0)
     r = video_source_read(source_.get(), &picture_);

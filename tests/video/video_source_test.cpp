@@ -99,8 +99,9 @@ TEST(PictureCount, CountsAPictureTheStreamEndsInside) {
   VideoSource* opened = nullptr;
   ASSERT_EQ(video_source_open(dir.file("cut.m2v").c_str(), 0, VIDEO_CHROMA_FIND_OUT, &opened), 0);
   const VideoSourcePtr source(opened);
-  for (std::int64_t k = 0; k + 1 < count; ++k)
-    ASSERT_EQ(video_source_skip(opened), 0) << k;
+  std::uint32_t passed = 0;
+  ASSERT_EQ(video_source_skip(opened, static_cast<std::uint32_t>(count - 1), &passed), 0);
+  EXPECT_EQ(passed, count - 1);
   DuvPicture picture{};
   EXPECT_EQ(video_source_read(opened, &picture), ERR_INVALID_DATA_FILE);
   const char* cause = noted_failure_cause(ERR_INVALID_DATA_FILE);
@@ -123,8 +124,9 @@ TEST(PictureCount, MovieStreamsAreCounted) {
 }
 
 // Picture k reached by passing over the k before it is duvview's picture k,
-// for MPEG video (a stream whose matrices change between its sequences too),
-// a DUV file and a movie's MPEG and DUV video.
+// for MPEG video (MPEG-1, MPEG-2 4:2:0 and 4:2:2, matrices that change
+// between sequences, GStreamer's matrices), a DUV file and a movie's MPEG
+// and DUV video.
 struct SeekCase {
   const char* name;
   std::string (*input)(const ScratchDir& dir);
@@ -152,8 +154,12 @@ TEST_P(SeekLands, OnDuvviewsPicture) {
     VideoSource* opened = nullptr;
     ASSERT_EQ(video_source_open(input.c_str(), c.stream, VIDEO_CHROMA_FIND_OUT, &opened), 0);
     const VideoSourcePtr source(opened);
-    for (int i = 0; i < k; ++i)
-      ASSERT_EQ(video_source_skip(opened), 0) << i;
+    // In two runs: the second begins inside what the first has read ahead.
+    for (const int run : {k / 2, k - k / 2}) {
+      std::uint32_t passed = 0;
+      ASSERT_EQ(video_source_skip(opened, static_cast<std::uint32_t>(run), &passed), 0);
+      EXPECT_EQ(passed, static_cast<std::uint32_t>(run));
+    }
     DuvPicture picture{};
     ASSERT_EQ(video_source_read(opened, &picture), 0) << error_text_take();
     EXPECT_TRUE(visible_planes(picture) == all.pictures[static_cast<std::size_t>(k)])
@@ -168,6 +174,10 @@ const SeekCase kSeekCases[] = {
     {"mpeg_joined_matrices",
      [](const ScratchDir&) { return media_input("duvview_joined_matrices.m2v"); }, 0},
     {"mpeg_422", [](const ScratchDir&) { return media_input("duv_m2_422_dc9.m2v"); }, 0},
+    {"mpeg1", [](const ScratchDir&) { return media_input("duv_m1_cbr.m2v"); }, 0},
+    {"mpeg_720x576", [](const ScratchDir&) { return media_input("mpeg2_720x576_intra.m2v"); }, 0},
+    {"gstreamer_matrix", [](const ScratchDir&) { return media_input("written_gst_matrix_1.m2v"); },
+     0},
     {"duv",
      [](const ScratchDir& dir) {
        const ProcessResult r =
