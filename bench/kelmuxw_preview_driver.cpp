@@ -7,8 +7,8 @@
 // CPU time (user + system, getrusage) over the play's wall time as a share
 // of one core. Message boxes go to standard error.
 //   kelmuxw_preview_bench MOVIE
-// Prints "pictures P, shown S, skipped K, sound SOUND, wall W s, cpu C s,
-// share X % of a core".
+// Prints "opened in O s; pictures P, shown S, skipped K, sound SOUND, wall
+// W s, cpu C s, share X % of a core" (opening counts the pictures).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -44,8 +44,10 @@ int main(int argc, char** argv) {
   QElapsedTimer wall;
   CPreviewWindow window;
   window.setAttribute(Qt::WA_DeleteOnClose, false);
+  wall.start();
   if (!window.open_file(QString::fromLocal8Bit(argv[1])))
     return 1;
+  const double open_seconds = wall.nsecsElapsed() / 1e9;
   window.show();
   const int pictures = window.player().picture_count();
   int shown = 1; // the first picture, shown on opening
@@ -82,8 +84,9 @@ int main(int argc, char** argv) {
   const int status = application.exec();
   const double seconds = wall.nsecsElapsed() / 1e9;
   const double cpu = cpu_seconds() - cpu_start;
-  std::printf("pictures %d, shown %d, skipped %d, sound %s, wall %.2f s, cpu %.2f s, share %.1f %% "
-              "of a core\n",
-              pictures, shown, skipped, sound ? "yes" : "no", seconds, cpu, 100.0 * cpu / seconds);
+  std::printf("opened in %.2f s; pictures %d, shown %d, skipped %d, sound %s, wall %.2f s, cpu "
+              "%.2f s, share %.1f %% of a core\n",
+              open_seconds, pictures, shown, skipped, sound ? "yes" : "no", seconds, cpu,
+              100.0 * cpu / seconds);
   return status == 0 && last == pictures - 1 ? 0 : 1;
 }

@@ -27,13 +27,6 @@
 
 namespace {
 
-// A clock at most this far behind the sound (seconds: the lateness of a
-// buffer handed back, as PulseAudio's devices show it) catches up by running
-// faster by this share, which keeps below one picture a look at the clock
-// (a look every half picture); one further behind is set to the sound.
-constexpr double kCatchUpLimit = 0.15;
-constexpr double kCatchUpRate = 0.9;
-
 // "1:05": whole seconds as minutes and seconds.
 QString minutes_seconds(double seconds) {
   const long long whole = static_cast<long long>(std::floor(seconds));
@@ -106,6 +99,7 @@ CPreviewWindow::CPreviewWindow(QWidget* parent)
   for (const auto& [key, action] : keys)
     connect(new QShortcut(key, this), &QShortcut::activated, this, action);
   connect(timer_, &QTimer::timeout, this, &CPreviewWindow::tick);
+  steady_.start();
   connect(sound_choice_, &QComboBox::currentIndexChanged, this, &CPreviewWindow::restart_sound);
   connect(mute_, &QCheckBox::toggled, this, &CPreviewWindow::restart_sound);
 }
@@ -213,29 +207,22 @@ void CPreviewWindow::sound_to_current() {
   clock_from_sound();
 }
 
-void CPreviewWindow::start_clock_at(double seconds) {
-  clock_start_ = seconds;
-  catch_up_ = 0;
-  clock_limit_ = 1e300;
-  clock_.start();
-}
+void CPreviewWindow::start_clock_at(double seconds) { clock_.start_at(seconds, steady_seconds()); }
 
 double CPreviewWindow::sound_seconds() const {
   return static_cast<double>(playback_position()) / sound_.rate();
 }
 
 void CPreviewWindow::clock_from_sound() {
-  clock_start_ = sound_seconds();
-  catch_up_ = 0;
-  // Between two buffers the clock runs on at most one buffer's time.
-  clock_limit_ = sound_.buffer_seconds();
-  clock_.start();
+  clock_.set_to_sound(sound_seconds(), sound_.buffer_seconds(), steady_seconds());
 }
+
+double CPreviewWindow::steady_seconds() const { return steady_.nsecsElapsed() / 1e9; }
 
 void CPreviewWindow::customEvent(QEvent* event) {
   if (event->type() == PlaybackProgressEvent::registered_type()) {
     if (sound_drives() && is_playing()) {
-      follow_sound();
+      clock_.follow_sound(sound_seconds(), sound_.buffer_seconds(), steady_seconds());
       tick();
     }
   } else if (event->type() == PlaybackFinishedEvent::registered_type()) {
@@ -273,32 +260,9 @@ bool CPreviewWindow::show_picture(int k) {
   return true;
 }
 
-void CPreviewWindow::follow_sound() {
-  const double sound = sound_seconds();
-  const double now = clock_seconds();
-  const double behind = sound - now;
-  if (behind > kCatchUpLimit) { // a new place, or a clock far behind
-    clock_from_sound();
-    return;
-  }
-  // The device hands buffers back on its own timer, up to about a buffer's
-  // time after they were played through: a clock ahead of the sound's place
-  // runs on from where it stands (two buffers past that place at most), and
-  // one a little behind catches up by running faster, so that no picture is
-  // passed over.
-  clock_start_ = now;
-  catch_up_ = std::max(0.0, behind);
-  clock_limit_ = sound + 2 * sound_.buffer_seconds() - now;
-  clock_.start();
-}
-
-double CPreviewWindow::clock_seconds() const {
-  const double run = std::min(clock_.elapsed() / 1000.0, clock_limit_);
-  return clock_start_ + run + std::min(catch_up_, run * kCatchUpRate);
-}
-
 int CPreviewWindow::clock_picture() const {
-  return static_cast<int>(std::floor(clock_seconds() * player_.frame_rate() + 1e-9));
+  return static_cast<int>(
+      std::floor(clock_.seconds(steady_seconds()) * player_.frame_rate() + 1e-9));
 }
 
 void CPreviewWindow::tick() {

@@ -5,14 +5,15 @@
 // streams and a mute. Keys: Space plays or pauses, Left and Right step one
 // picture, Home and End go to the first and last picture, Escape closes.
 // Everything runs on the window thread: while playing, a short timer moves
-// the picture to where the clock stands. With sound, the clock is the sound
-// device's: each buffer it gives back played sets the clock to the sample
-// frames played so far; without, the clock runs at the frame rate.
+// the picture to where the clock stands. With sound, the clock follows the
+// sound device's place, told with each buffer it gives back played
+// (preview_clock.h); without, the clock runs at the frame rate.
 #pragma once
 
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include "gui/preview/preview_clock.h"
 #include "gui/preview/preview_player.h"
 #include "gui/preview/preview_sound.h"
 
@@ -66,15 +67,10 @@ private:
   // The clock starts at the time of picture k / at the sound's position.
   void start_clock_at(double seconds);
   void clock_from_sound();
-  // At a buffer played: a clock far behind the sound's place is set to it;
-  // one a little behind catches up by running faster; one ahead of it (the
-  // device hands buffers back some time after playing them) is not set
-  // back. So pictures come one by one.
-  void follow_sound();
   // Where the sound device stands (seconds).
   double sound_seconds() const;
-  // Where the clock stands (seconds).
-  double clock_seconds() const;
+  // The steady clock's reading (seconds).
+  double steady_seconds() const;
   // Shows picture k; false (with its message shown, and playing stopped)
   // when it cannot be read.
   bool show_picture(int k);
@@ -95,10 +91,8 @@ private:
   QComboBox* sound_choice_;
   QCheckBox* mute_;
   QTimer* timer_;
-  QElapsedTimer clock_;
-  double clock_start_ = 0; // seconds of the movie when the clock started
-  double clock_limit_ = 0; // how far the clock runs on alone (seconds)
-  double catch_up_ = 0;    // seconds the clock gains by running faster
+  QElapsedTimer steady_;
+  PreviewClock clock_;
   PreviewSound sound_;
   bool sound_open_ = false;      // a playback of this window's runs
   bool restart_pending_ = false; // start the sound again once it has closed
