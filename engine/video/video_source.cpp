@@ -105,8 +105,9 @@ EngineResult video_source_skip(VideoSource* source, std::uint32_t count, std::ui
   EngineResult r = 0;
   if (source->mpeg)
     r = mpeg_intra_decoder_skip_frames(source->mpeg.get(), count);
-  for (std::uint32_t i = 0; !source->mpeg && i < count && r == 0; ++i)
-    r = duv_decoder_skip_frame(frames);
+  else
+    for (std::uint32_t i = 0; i < count && r == 0; ++i)
+      r = duv_decoder_skip_frame(frames);
   *passed = frames->frames_done - before;
   return r;
 }
