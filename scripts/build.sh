@@ -18,6 +18,11 @@ case "$flavour" in
   *) echo "usage: $0 release|sanitize|fuzz [targets...]" >&2; exit 2 ;;
 esac
 
+# lld links the hundred test programs in a third of ld's time.
+if command -v ld.lld >/dev/null; then
+  for kind in EXE SHARED MODULE; do args+=("-DCMAKE_${kind}_LINKER_FLAGS=-fuse-ld=lld"); done
+fi
+
 # The project's own builds take every warning as an error.
 cmake -S "$root" -B "$root/$dir" -G Ninja -DKELMUX_WERROR=ON "${args[@]}" >/dev/null
 if [ $# -gt 0 ]; then

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config dpkg-dev  # build and packaging
+  lld                                        # the faster linker
   libgtest-dev                               # tests
   clang libclang-rt-14-dev                   # fuzzers and sanitizers under clang
   ffmpeg sox                                 # test media and reference tools
