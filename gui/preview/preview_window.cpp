@@ -217,7 +217,9 @@ void CPreviewWindow::clock_from_sound() {
   clock_.set_to_sound(sound_seconds(), sound_.buffer_seconds(), steady_seconds());
 }
 
-double CPreviewWindow::steady_seconds() const { return steady_.nsecsElapsed() / 1e9; }
+double CPreviewWindow::steady_seconds() const {
+  return now_ ? now_() : steady_.nsecsElapsed() / 1e9;
+}
 
 void CPreviewWindow::customEvent(QEvent* event) {
   if (event->type() == PlaybackProgressEvent::registered_type()) {

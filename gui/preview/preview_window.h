@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include "gui/preview/preview_clock.h"
 #include "gui/preview/preview_player.h"
 #include "gui/preview/preview_sound.h"
@@ -43,6 +45,10 @@ public:
   void toggle_play();
   // Shows picture k (kept within the input); playing goes on from there.
   void go_to(int k);
+  // Where the clock reads the time (seconds): a steady clock unless given.
+  // A window test stops it, so that the pictures follow the test sound
+  // device's reports alone.
+  void set_time_source(std::function<double()> now) { now_ = std::move(now); }
   // Whether the sound of the chosen stream is playing the clock.
   // (Not a sound that is being stopped to start afresh.)
   bool sound_drives() const { return sound_open_ && !restart_pending_; }
@@ -92,6 +98,7 @@ private:
   QCheckBox* mute_;
   QTimer* timer_;
   QElapsedTimer steady_;
+  std::function<double()> now_;
   PreviewClock clock_;
   PreviewSound sound_;
   bool sound_open_ = false;      // a playback of this window's runs

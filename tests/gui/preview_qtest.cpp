@@ -312,6 +312,10 @@ private slots:
     QCOMPARE(window->player().picture_count(), 75);
     QVERIFY(choose_sound(window.get(), kind));
     test_wave_tape() = TestWaveTape{};
+    // The test device hands its buffers back as fast as the test runs, not in
+    // real time: the window's clock takes no time between two of them, so the
+    // pictures follow the device's reports alone, whatever the machine's load.
+    window->set_time_source([] { return 0.0; });
     std::vector<std::pair<int, int>> seen; // picture shown, sound's picture
     connect(window.get(), &CPreviewWindow::picture_shown, this, [&](int k) {
       if (window->is_playing() && window->sound_drives())
