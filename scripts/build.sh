@@ -13,10 +13,18 @@ case "$flavour" in
   sanitize) dir=build-sanitize; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMUX_SANITIZE=ON
                                       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
                                       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG") ;;
+  # -O1, as libFuzzer's own guide builds its targets (the fuzz options add -g).
   fuzz)     dir=build-fuzz;     args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMUX_FUZZ=ON
-                                      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+                                      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                                      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+                                      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG") ;;
   *) echo "usage: $0 release|sanitize|fuzz [targets...]" >&2; exit 2 ;;
 esac
+
+# The release and sanitizer builds share the test media: they are made once.
+if [ "$flavour" != fuzz ]; then
+  args+=("-DKELMUX_MEDIA_DIR=$root/build-media")
+fi
 
 # lld links the hundred test programs in a third of ld's time.
 if command -v ld.lld >/dev/null; then

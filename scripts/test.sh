@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite, the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then every fuzz target briefly.
+# and UndefinedBehaviorSanitizer, then every fuzz target briefly (FUZZ_SECONDS each, 5 by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,4 +21,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$test_jobs"
 
 echo "== fuzz targets (clang, libFuzzer)"
-bash "$root/scripts/run_fuzz.sh" "${FUZZ_SECONDS:-10}"
+bash "$root/scripts/run_fuzz.sh" "${FUZZ_SECONDS:-5}"

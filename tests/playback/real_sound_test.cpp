@@ -22,8 +22,7 @@ const std::string kHarness = std::string(KELMUX_SOURCE_DIR) + "/scripts/pulse_te
 const std::string kAnalysis = std::string(KELMUX_SOURCE_DIR) + "/scripts/tone_analysis.py";
 const std::string kWavory = WAVORY_BIN;
 // Built beside the tests by player/playback/CMakeLists.txt.
-const std::string kPlayFile =
-    std::string(KELMUX_MEDIA_DIR) + "/../player/playback/wavory_play_file";
+const std::string kPlayFile = WAVORY_PLAY_FILE_BIN;
 
 struct Tone {
   double frequency = 0;
