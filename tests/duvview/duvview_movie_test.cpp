@@ -113,12 +113,12 @@ struct Movie {
   std::vector<Stream> streams;
   std::uint64_t duv_frames = 0;
 };
-Movie* g_movie = nullptr;
+std::unique_ptr<Movie> g_movie; // while the suite runs
 
 class DuvviewMovie : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    g_movie = new Movie;
+    g_movie = std::make_unique<Movie>();
     const ScratchDir& dir = g_movie->dir;
     const std::string wav = media_path(kWavSource);
     ASSERT_EQ(run_kelmux({"c", media_path(kDuvSource), "v.duv"}, dir.path()).status, 0);
@@ -139,10 +139,7 @@ protected:
     ASSERT_EQ(m.status, 0) << m.err;
     g_movie->streams = report_streams("movie.zms", dir.path());
   }
-  static void TearDownTestSuite() {
-    delete g_movie;
-    g_movie = nullptr;
-  }
+  static void TearDownTestSuite() { g_movie.reset(); }
 
   // The movie's streams of one kind, in order of first appearance.
   template <class Kind> static std::vector<Stream> of_kind(Kind kind) {
